@@ -1,0 +1,106 @@
+#include "formula/error_line.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace satsweep {
+namespace {
+
+constexpr std::size_t kLineSize = kErrorLine.size();
+constexpr std::size_t kChunkLines = 7281;  // about 64 KiB of whole lines per write
+constexpr std::size_t kChunkBytes = kChunkLines * kLineSize;
+
+// The error line repeated, one line longer than a chunk so that a write may start inside a line.
+const std::array<char, kChunkBytes + kLineSize>& pattern() {
+  static const auto bytes = [] {
+    std::array<char, kChunkBytes + kLineSize> b{};
+    for (std::size_t i = 0; i < b.size(); i += kLineSize) {
+      std::memcpy(b.data() + i, kErrorLine.data(), kLineSize);
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+struct Output {
+  int fd = 1;
+  bool checked = false;    // whether `fd` was tested for being the null device
+  bool discard = false;    // the null device, a failed stream or -1: count only
+  std::uint64_t pending_bytes = 0;
+  std::size_t phase = 0;   // bytes of the current line already written
+  std::uint64_t total_lines = 0;
+};
+
+Output& output() {
+  static Output out;
+  return out;
+}
+
+// Writing to the null device costs time and shows nothing, so such a descriptor only counts.
+bool is_null_device(int fd) {
+  struct stat target {};
+  struct stat null_dev {};
+  if (fstat(fd, &target) != 0) return false;
+  if (stat("/dev/null", &null_dev) != 0) return false;
+  return S_ISCHR(target.st_mode) && target.st_rdev == null_dev.st_rdev;
+}
+
+// Waits until a non-blocking descriptor can take more bytes; false when it never will.
+bool wait_writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, -1) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
+void write_pending(Output& out) {
+  while (out.pending_bytes > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.pending_bytes, kChunkBytes));
+    const ssize_t w = ::write(out.fd, pattern().data() + out.phase, n);
+    if (w > 0) {
+      out.pending_bytes -= static_cast<std::uint64_t>(w);
+      out.phase = (out.phase + static_cast<std::size_t>(w)) % kLineSize;
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_writable(out.fd)) continue;
+    out.discard = true;  // closed, broken or full: nothing more can reach it
+    out.pending_bytes = 0;
+  }
+}
+
+}  // namespace
+
+void write_error_lines(std::uint64_t count) {
+  Output& out = output();
+  out.total_lines += count;
+  if (!out.checked) {
+    out.checked = true;
+    out.discard = out.discard || out.fd < 0 || is_null_device(out.fd);
+  }
+  if (out.discard) return;
+  out.pending_bytes += count * kLineSize;
+  if (out.pending_bytes >= kChunkBytes) write_pending(out);
+}
+
+void flush_error_lines() {
+  Output& out = output();
+  if (!out.discard) write_pending(out);
+}
+
+std::uint64_t error_lines_written() { return output().total_lines; }
+
+void set_error_line_fd(int fd) {
+  Output& out = output();
+  flush_error_lines();
+  out.fd = fd;
+  out.checked = false;
+  out.discard = false;
+  out.phase = 0;
+}
+
+}  // namespace satsweep

@@ -1,0 +1,85 @@
+// The one-assignment path: count, substitution, stack evaluation and the verdict.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formula/error_line.h"
+#include "formula/formula.h"
+#include "formula/letters.h"
+
+namespace satsweep {
+
+std::int32_t count_variables(std::string text) { return rank_letters(text).count; }
+
+void substitute_values(std::vector<std::int32_t> values, std::string& text) {
+  const LetterRanks letters = rank_letters(text);
+  std::string new_str;
+  new_str.reserve(text.size());
+  for (char c : text) {
+    const int k = is_letter(c) ? letters.rank[static_cast<std::size_t>(c - 'a')] : -1;
+    if (k >= 0 && static_cast<std::size_t>(k) < values.size()) {
+      new_str += std::to_string(values[static_cast<std::size_t>(k)]);
+    } else {
+      new_str.push_back(c);
+    }
+  }
+  text = std::move(new_str);
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The low byte of the decimal number that starts at `pos`; wraps instead of overflowing.
+std::int8_t read_number(const std::string& text, std::size_t pos) {
+  unsigned value = 0;
+  for (; pos < text.size() && is_digit(text[pos]); ++pos) {
+    value = (value * 10U + static_cast<unsigned>(text[pos] - '0')) & 0xFFU;
+  }
+  return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
+}
+
+}  // namespace
+
+bool evaluate_postfix(std::string text) {
+  std::vector<std::int8_t> ST;
+  std::int32_t res = 0;
+  auto pop = [&ST] {
+    const std::int32_t v = ST.back();
+    ST.pop_back();
+    return v;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '0' || c == '1') {
+      ST.push_back(read_number(text, i));
+      continue;
+    }
+    if (c == ' ') continue;
+    const std::size_t needs = c == '!' ? 1 : (c == '*' || c == '+') ? 2 : 0;
+    if (ST.size() < needs) {  // an operator without its operands ends this evaluation
+      write_error_lines(1);
+      return false;
+    }
+    if (c == '!') {
+      res = pop() == 1 ? 0 : 1;
+    } else if (c == '*') {
+      const std::int32_t right = pop();
+      const std::int32_t left = pop();
+      res = (left != 0 && right != 0) ? 1 : 0;
+    } else if (c == '+') {
+      const std::int32_t right = pop();
+      const std::int32_t left = pop();
+      res = (left != 0 || right != 0) ? 1 : 0;
+    } else {
+      write_error_lines(1);  // an unbound letter or a "(" left open: it stands for `res`
+    }
+    ST.push_back(static_cast<std::int8_t>(static_cast<std::uint8_t>(res & 0xFF)));
+  }
+  return !ST.empty() && ST.back() != 0;
+}
+
+std::string verdict_text(bool flag) { return flag ? "Exists" : "Not Exists"; }
+
+}  // namespace satsweep

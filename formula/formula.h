@@ -1,0 +1,54 @@
+// The formula engine: everything that is done to one formula line.
+//
+// A formula line is turned into postfix text (postfix.cpp), its distinct letters are counted and
+// the assignments of 0 and 1 to them are searched (search.cpp) until one makes the formula true.
+// The one-assignment path, substitution and stack evaluation, lives in evaluate.cpp; the error
+// line that evaluation writes to standard output is buffered by error_line.cpp.
+//
+// Binding of letters: entry k of a values vector binds the k-th distinct letter of the text in
+// alphabetical order. Search order: entry 0 is the most significant digit, 0 before 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace satsweep {
+
+// --- postfix.cpp ---------------------------------------------------------------------------
+
+// Converts a formula line to postfix text: every token one byte followed by one space.
+// Operands ("a".."z", "0", "1") keep their order; "+" and "*" share one rank and group from the
+// left; "!" reaches to the end of its parenthesised group; a "(" still open at the end of the line
+// becomes a "(" token; a ")" with no "(" open emits the operator stack and is passed over; every
+// other byte is dropped. Never fails.
+std::string infix_to_postfix(std::string line);
+
+// --- evaluate.cpp --------------------------------------------------------------------------
+
+// Number of distinct letters "a".."z" in `text` (0 to 26).
+std::int32_t count_variables(std::string text);
+
+// Writes entry k of `values` over every occurrence of the k-th distinct letter (alphabetical
+// order) of `text`, in place. Letters beyond the vector's length are left as they are.
+void substitute_values(std::vector<std::int32_t> values, std::string& text);
+
+// Evaluates substituted postfix text with a stack of truth values. Writes the error line once for
+// every character it does not know (each such character pushes the result of the operator applied
+// last, 0 before any), and once for an operator that finds too few operands, which ends the
+// evaluation with false. The empty text gives false.
+bool evaluate_postfix(std::string text);
+
+// "Exists" for true, "Not Exists" for false.
+std::string verdict_text(bool flag);
+
+// --- search.cpp ----------------------------------------------------------------------------
+
+// Sets `flag` when some assignment of the entries `current`..`last` of `values` (the entries
+// before `current` kept as given) makes `text` true, trying them in search order. Writes exactly
+// the error lines that evaluating every assignment up to the first true one writes. Does nothing
+// when `flag` is already set.
+void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
+                        std::int32_t last, bool& flag);
+
+}  // namespace satsweep
