@@ -1,42 +1,99 @@
-// The search over assignments, one complete assignment at a time.
+// search_assignments: the text compiled once, then searched block by block.
+//
+// What the one-at-a-time search shows is its flag and its error lines. Every evaluation writes
+// the same number of error lines (the program knows it before anything runs), so the lines owed
+// are that number times the evaluations up to the first true assignment, written at once. Only
+// then does the first true assignment need to be exact; a text that writes no error line only
+// needs its verdict.
 
-#include <cstdint>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formula/error_line.h"
 #include "formula/formula.h"
+#include "formula/letters.h"
+#include "formula/program.h"
+#include "formula/search.h"
 
 namespace satsweep {
 namespace {
 
-void search_level(std::vector<std::int32_t>& values, const std::string& text, std::int32_t current,
-                  std::int32_t last, bool& flag) {
-  if (flag) return;
-  if (current > last) {
-    std::string new_str = text;
-    substitute_values(values, new_str);
-    if (evaluate_postfix(std::move(new_str))) flag = true;
-    return;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Writes the caller's entries for letters bound outside [current, last] into the text, as every
+// substitution of the one-at-a-time search would, and maps the letters in that range to the
+// program's variables (entry `current` is variable 0).
+LetterVariables bind_letters(const std::vector<std::int32_t>& values, std::string& text,
+                             std::int32_t current, std::int32_t last) {
+  const LetterRanks ranks = rank_letters(text);
+  LetterVariables var{};
+  var.fill(-1);
+  std::array<std::int32_t, 26> fixed_entry{};  // the caller's entry for a letter, or -1
+  fixed_entry.fill(-1);
+  bool any_fixed = false;
+  for (std::size_t l = 0; l < var.size(); ++l) {
+    const std::int32_t k = ranks.rank[l];
+    if (k < 0 || static_cast<std::size_t>(k) >= values.size()) continue;  // unbound
+    if (k >= current && k <= last) {
+      var[l] = k - current;
+    } else {
+      fixed_entry[l] = k;
+      any_fixed = true;
+    }
   }
-  const auto k = static_cast<std::size_t>(current);
-  values[k] = 0;
-  search_level(values, text, current + 1, last, flag);
-  values[k] = 1;
-  search_level(values, text, current + 1, last, flag);
+  if (!any_fixed) return var;
+  std::string new_str;
+  new_str.reserve(text.size());
+  for (char c : text) {
+    const std::int32_t k = is_letter(c) ? fixed_entry[static_cast<std::size_t>(c - 'a')] : -1;
+    if (k >= 0) {
+      new_str += std::to_string(values[static_cast<std::size_t>(k)]);
+    } else {
+      new_str.push_back(c);
+    }
+  }
+  text = std::move(new_str);
+  return var;
+}
+
+// The evaluator reads a run of digits as one number, so a free letter next to a digit or to
+// another free letter does not stand for one truth value. The conversion never writes such text.
+bool free_letters_stand_alone(const std::string& text, const LetterVariables& var) {
+  auto joins = [&](std::size_t i) {
+    const char c = text[i];
+    return is_digit(c) || (is_letter(c) && var[static_cast<std::size_t>(c - 'a')] >= 0);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_letter(text[i]) || var[static_cast<std::size_t>(text[i] - 'a')] < 0) continue;
+    if ((i > 0 && joins(i - 1)) || (i + 1 < text.size() && joins(i + 1))) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
                         std::int32_t last, bool& flag) {
-  // Only entries that exist are enumerated, so the recursion is at most one level per entry.
-  const auto size = static_cast<std::int64_t>(values.size());
-  if (current < 0) current = 0;
-  if (last >= size) last = static_cast<std::int32_t>(size - 1);
-  search_level(values, text, current, last, flag);
-  flush_error_lines();
+  if (flag) return;
+  current = std::max(current, 0);
+  last = static_cast<std::int32_t>(std::min<std::int64_t>(last, std::ssize(values) - 1));
+  const LetterVariables var = bind_letters(values, text, current, last);
+  if (!free_letters_stand_alone(text, var)) {
+    search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
+    return;
+  }
+  const Program program = compile_program(text, var, std::max(last - current + 1, 0));
+  text = std::string();  // the program is all that is needed now
+  const bool first_true = program.errors_per_evaluation > 0;
+  const SearchOutcome outcome = block_search(program, first_true);
+  if (first_true) {
+    write_error_lines(saturating_multiply(program.errors_per_evaluation, outcome.evaluations));
+    flush_error_lines();
+  }
+  if (outcome.found) flag = true;
 }
 
 }  // namespace satsweep

@@ -1,0 +1,51 @@
+// A postfix text compiled once into a flat program of word-wide instructions.
+//
+// The program mirrors the stack evaluation of the text character by character, but does it once
+// for all assignments: every stack slot holds either a constant (folded at compile time) or a
+// register. Registers 0..variables-1 hold the free variables; the rest are temporaries, reused as
+// soon as nothing on the stack refers to them, so the register count follows the number of live
+// intermediate results, not the length of the text. Instructions that cannot reach the result are
+// dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace satsweep {
+
+enum class Op : std::uint8_t { kNot, kAnd, kOr };
+
+// dst = op(a, b); `b` is unused by kNot.
+struct Instruction {
+  Op op;
+  std::uint32_t dst;
+  std::uint32_t a;
+  std::uint32_t b;
+};
+
+struct Program {
+  std::int32_t variables = 0;    // free variables, variable 0 the most significant
+  std::uint32_t registers = 0;   // variables plus temporaries
+  std::vector<Instruction> code;
+  // Error lines one evaluation writes (unknown characters, an operand-short operator).
+  std::uint64_t errors_per_evaluation = 0;
+  // Every evaluation gives the same truth value: an operand-short operator, the empty text, or a
+  // result folded to a constant. Then `code` is empty and `constant_result` is that value.
+  bool constant = false;
+  bool constant_result = false;
+  std::uint32_t result = 0;      // register of the result when not constant
+};
+
+// The variable that each letter stands for, or -1 when the letter is unbound (the evaluation then
+// treats it as a character it does not know).
+using LetterVariables = std::array<std::int32_t, 26>;
+
+// Compiles a postfix text in which every free letter stands alone between non-digit, non-letter
+// characters (as the conversion's output always does). Other characters are taken exactly as the
+// stack evaluation takes them.
+Program compile_program(std::string_view text, const LetterVariables& letter_variable,
+                        std::int32_t variables);
+
+}  // namespace satsweep

@@ -1,0 +1,135 @@
+// The fast search against the one-assignment-at-a-time reference on seeded random lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formula/error_line.h"
+#include "formula/formula.h"
+#include "tests/support/reference_search.h"
+
+namespace satsweep {
+namespace {
+
+struct Observed {
+  bool flag;
+  std::uint64_t error_lines;
+};
+
+using SearchFn = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
+                          bool&);
+
+Observed observe(SearchFn search, const std::vector<std::int32_t>& values, const std::string& text,
+                 std::int32_t current, std::int32_t last) {
+  const std::uint64_t before = error_lines_written();
+  bool flag = false;
+  search(values, text, current, last, flag);
+  return {flag, error_lines_written() - before};
+}
+
+// A random well-formed formula over the first `letters` letters, built without recursion: a
+// stack of finished operands combined by random operators.
+std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
+  std::vector<std::string> parts;
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+  for (int i = 0; i < leaves; ++i) {
+    std::string leaf = letters > 0 && pick(8) != 0 ? std::string(1, char('a' + pick(letters)))
+                                                   : std::string(1, char('0' + pick(2)));
+    if (pick(3) == 0) leaf = "(!" + leaf + ")";
+    parts.push_back(leaf);
+    while (parts.size() >= 2 && pick(2) == 0) {
+      std::string right = parts.back();
+      parts.pop_back();
+      const char* op = pick(2) == 0 ? "+" : "*";
+      parts.back() = "(" + parts.back() + op + right + ")";
+      if (pick(4) == 0) parts.back() = "!" + parts.back();
+    }
+  }
+  std::string line = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) line += (pick(2) == 0 ? "*" : "+") + parts[i];
+  return line;
+}
+
+// A random byte soup drawn mostly from the formula's own characters.
+std::string random_soup(std::mt19937_64& rng, int letters, int length) {
+  static const std::string kOther = "01()!+* 2A\r\t";
+  std::string line;
+  for (int i = 0; i < length; ++i) {
+    if (letters > 0 && rng() % 3 == 0) {
+      line.push_back(static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
+    } else {
+      line.push_back(kOther[rng() % kOther.size()]);
+    }
+  }
+  return line;
+}
+
+// Lines whose defects the reference also meets: an unclosed "(", a stray ")", a dangling operator.
+std::string damage(std::mt19937_64& rng, std::string line) {
+  switch (rng() % 5) {
+    case 0: return "(" + line;
+    case 1: return line + ")";
+    case 2: return line.insert(rng() % (line.size() + 1), 1, "+*!("[rng() % 4]);
+    default: return line;
+  }
+}
+
+void expect_same(const std::string& line, std::uint64_t seed, std::int32_t current,
+                 const std::vector<std::int32_t>& values) {
+  const std::string text = infix_to_postfix(line);
+  const std::int32_t last = static_cast<std::int32_t>(values.size()) - 1;
+  const Observed fast = observe(search_assignments, values, text, current, last);
+  const Observed slow = observe(reference_search_assignments, values, text, current, last);
+  ASSERT_EQ(fast.flag, slow.flag) << "seed " << seed << " line [" << line << "] current " << current;
+  ASSERT_EQ(fast.error_lines, slow.error_lines)
+      << "seed " << seed << " line [" << line << "] current " << current;
+}
+
+class SearchDifferential : public ::testing::Test {
+ protected:
+  void SetUp() override { set_error_line_fd(-1); }
+  void TearDown() override { set_error_line_fd(1); }
+};
+
+TEST_F(SearchDifferential, AgreesWithReferenceOnRandomLines) {
+  for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
+    std::mt19937_64 rng(seed);
+    const int letters = seed % 10 == 0 ? 13 + static_cast<int>(rng() % 4) : static_cast<int>(rng() % 13);
+    std::string line = rng() % 4 == 0 ? random_soup(rng, letters, 1 + static_cast<int>(rng() % 40))
+                                      : random_formula(rng, letters, 1 + static_cast<int>(rng() % 30));
+    line = damage(rng, line);
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
+// Entries before `current` are the caller's, and may hold values other than 0 and 1.
+TEST_F(SearchDifferential, AgreesWhenEnteredBelowTheTop) {
+  for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+    std::mt19937_64 rng(seed * 7919);
+    const int letters = 1 + static_cast<int>(rng() % 10);
+    const std::string line = damage(rng, random_formula(rng, letters, 1 + static_cast<int>(rng() % 20)));
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
+    for (auto& v : values) v = static_cast<std::int32_t>(rng() % 4) - 1;  // -1, 0, 1, 2
+    const std::int32_t current = n == 0 ? 0 : static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(n + 1));
+    expect_same(line, seed, current, values);
+  }
+}
+
+// Up to 20 letters, where the high variables above the lanes are walked and pruned.
+TEST_F(SearchDifferential, AgreesOnWideFormulas) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed * 104729);
+    const std::string line = damage(rng, random_formula(rng, 20, 30 + static_cast<int>(rng() % 30)));
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    if (n > 18) continue;  // keep the reference's 2^n evaluations affordable
+    expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
+}  // namespace
+}  // namespace satsweep
