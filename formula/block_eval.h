@@ -23,9 +23,17 @@ inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
 inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
 inline constexpr auto kNotWord = [](Word x, Word) { return ~x; };
 
-// Registers hold W words each.
 template <std::size_t W>
-void run_two_valued(const std::vector<Instruction>& code, Word* regs) {
+inline bool all_zero(const Word* words) {
+  Word any = 0;
+  for (std::size_t w = 0; w < W; ++w) any |= words[w];
+  return any == 0;
+}
+
+// Registers hold W words each. Returns false, leaving the result unset, when a spine value is
+// false in every lane: then so is the result.
+template <std::size_t W>
+bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + ins.dst * W;
     const Word* a = regs + ins.a * W;
@@ -35,12 +43,15 @@ void run_two_valued(const std::vector<Instruction>& code, Word* regs) {
       case Op::kAnd: word_loop<W>(d, a, b, kAndWords); break;
       case Op::kOr: word_loop<W>(d, a, b, kOrWords); break;
     }
+    if (ins.spine && all_zero<W>(d)) return false;
   }
+  return true;
 }
 
-// Registers hold 2*W words each: lo, then hi. Not swaps the two bounds: not(lo) = ~hi.
+// Registers hold 2*W words each: lo, then hi. Not swaps the two bounds: not(lo) = ~hi. Returns
+// false, leaving the result unset, when a spine value's `hi` is clear in every lane.
 template <std::size_t W>
-void run_three_valued(const std::vector<Instruction>& code, Word* regs) {
+bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + ins.dst * 2 * W;
     const Word* a = regs + ins.a * 2 * W;
@@ -59,7 +70,9 @@ void run_three_valued(const std::vector<Instruction>& code, Word* regs) {
         word_loop<W>(d + W, a + W, b + W, kOrWords);
         break;
     }
+    if (ins.spine && all_zero<W>(d + W)) return false;
   }
+  return true;
 }
 
 }  // namespace satsweep

@@ -93,8 +93,9 @@ std::int64_t BlockSearch<W>::first_lane(const Word* words) const {
 
 template <std::size_t W>
 bool BlockSearch<W>::leaf() {
-  run_two_valued<W>(program_.code, two_.data());
-  const std::int64_t lane = first_lane(two_.data() + std::size_t{program_.result} * W);
+  const std::int64_t lane = run_two_valued<W>(program_.code, two_.data())
+                               ? first_lane(two_.data() + std::size_t{program_.result} * W)
+                               : -1;
   if (lane < 0) {
     outcome_.evaluations += subtree_assignments(high_);
     return false;
@@ -109,10 +110,10 @@ template <std::size_t W>
 bool BlockSearch<W>::visit(std::int32_t depth) {
   if (depth == high_) return leaf();
   for (std::int32_t v = depth; v < high_; ++v) set_high(v, 0, kAllOnes);
-  run_three_valued<W>(program_.code, three_.data());
+  const bool evaluated = run_three_valued<W>(program_.code, three_.data());
   const Word* lo = three_.data() + std::size_t{program_.result} * 2 * W;
   const Word* hi = lo + W;
-  const std::int64_t maybe = first_lane(hi);
+  const std::int64_t maybe = evaluated ? first_lane(hi) : -1;
   if (maybe < 0) {
     outcome_.evaluations += subtree_assignments(depth);
     return false;

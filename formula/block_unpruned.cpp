@@ -45,7 +45,7 @@ bool search_unpruned(const std::string& postfix) {
       std::fill_n(regs.begin() + v * static_cast<std::ptrdiff_t>(kWords), kWords,
                   one ? kAllOnes : Word{0});
     }
-    run_two_valued<kWords>(program.code, regs.data());
+    if (!run_two_valued<kWords>(program.code, regs.data())) continue;
     for (std::size_t w = 0; w < kWords; ++w) {
       if ((regs[program.result * kWords + w] & live_mask(lane_bits, w)) != 0) return true;
     }

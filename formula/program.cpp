@@ -92,7 +92,7 @@ Slot Compiler::emit(Op op, Slot a, Slot b) {
     dst = next_register_++;
     uses_.push_back(0);
   }
-  program_.code.push_back({op, dst, a.reg, b.reg});
+  program_.code.push_back({op, false, dst, a.reg, b.reg});
   return {false, 0, dst};
 }
 

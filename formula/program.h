@@ -17,9 +17,11 @@ namespace satsweep {
 
 enum class Op : std::uint8_t { kNot, kAnd, kOr };
 
-// dst = op(a, b); `b` is unused by kNot.
+// dst = op(a, b); `b` is unused by kNot. A `spine` instruction is an "and" whose value bounds the
+// result from above: every lane it makes false is false in the result too.
 struct Instruction {
   Op op;
+  bool spine = false;
   std::uint32_t dst;
   std::uint32_t a;
   std::uint32_t b;
@@ -47,5 +49,16 @@ using LetterVariables = std::array<std::int32_t, 26>;
 // stack evaluation takes them.
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables);
+
+// --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
+
+// Marks the "and" instructions through which the result is reached from its conjuncts.
+void mark_spine(Program& program);
+
+// Renumbers the variables so that the conjuncts of the result are decided as early as possible
+// in the search order: the lowest variables (the block's lanes) and then the first high ones
+// cover as many conjuncts as a greedy choice can. Changes which assignment is found first, so it
+// is only for a search that needs the verdict alone.
+void order_variables_by_conjuncts(Program& program);
 
 }  // namespace satsweep

@@ -1,0 +1,141 @@
+// The result as a conjunction: the tree of "and" instructions at its root, and the conjuncts
+// hanging from it. A conjunct that is false in a lane makes the result false there, whatever the
+// rest is; the block search uses that twice: it stops evaluating a block as soon as a spine value
+// is false in every lane, and, when only the verdict matters, it branches first on the variables
+// that decide the most conjuncts.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "formula/program.h"
+
+namespace satsweep {
+namespace {
+
+constexpr std::int64_t kLeaf = -1;
+
+// For every instruction, the instruction that computed each operand (kLeaf for a variable).
+struct Definitions {
+  std::vector<std::int64_t> a;
+  std::vector<std::int64_t> b;
+  std::int64_t result = kLeaf;
+};
+
+Definitions find_definitions(const Program& program) {
+  Definitions defs;
+  std::vector<std::int64_t> def(program.registers, kLeaf);
+  const std::vector<Instruction>& code = program.code;
+  defs.a.resize(code.size());
+  defs.b.resize(code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    defs.a[i] = def[code[i].a];
+    defs.b[i] = code[i].op == Op::kNot ? kLeaf : def[code[i].b];
+    def[code[i].dst] = static_cast<std::int64_t>(i);
+  }
+  defs.result = def[program.result];
+  return defs;
+}
+
+// Walks the "and" tree at the root without recursion; calls `conjunct(node, reg)` for each
+// non-"and" operand (node is kLeaf for a variable) and `spine(i)` for each "and" instruction.
+template <typename OnSpine, typename OnConjunct>
+void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
+                OnConjunct conjunct) {
+  struct Item {
+    std::int64_t node;
+    std::uint32_t reg;
+  };
+  std::vector<Item> todo{{defs.result, program.result}};
+  std::vector<bool> seen(program.code.size(), false);
+  while (!todo.empty()) {
+    const Item item = todo.back();
+    todo.pop_back();
+    if (item.node == kLeaf || program.code[static_cast<std::size_t>(item.node)].op != Op::kAnd) {
+      conjunct(item.node, item.reg);
+      continue;
+    }
+    const auto i = static_cast<std::size_t>(item.node);
+    if (seen[i]) continue;
+    seen[i] = true;
+    spine(i);
+    todo.push_back({defs.a[i], program.code[i].a});
+    todo.push_back({defs.b[i], program.code[i].b});
+  }
+}
+
+// The variables each instruction's value depends on, one bit per variable (at most 64).
+std::vector<std::uint64_t> supports(const Program& program, const Definitions& defs) {
+  std::vector<std::uint64_t> s(program.code.size());
+  auto of = [&](std::int64_t node, std::uint32_t reg) {
+    return node == kLeaf ? std::uint64_t{1} << reg : s[static_cast<std::size_t>(node)];
+  };
+  for (std::size_t i = 0; i < program.code.size(); ++i) {
+    const Instruction& ins = program.code[i];
+    s[i] = of(defs.a[i], ins.a) | (ins.op == Op::kNot ? 0 : of(defs.b[i], ins.b));
+  }
+  return s;
+}
+
+// Greedy: next the variable that completes the most conjuncts, then the one in most of the open
+// ones. Returns the variables in the order chosen.
+std::vector<std::uint32_t> greedy_order(std::int32_t n, const std::vector<std::uint64_t>& conj) {
+  std::vector<std::uint32_t> order;
+  std::uint64_t chosen = 0;
+  for (std::int32_t step = 0; step < n; ++step) {
+    std::uint32_t best = 0;
+    std::int64_t best_score = -1;
+    for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(n); ++v) {
+      const std::uint64_t bit = std::uint64_t{1} << v;
+      if ((chosen & bit) != 0) continue;
+      std::int64_t completed = 0, touched = 0;
+      for (std::uint64_t c : conj) {
+        if ((c & chosen) == c || (c & bit) == 0) continue;
+        touched += 1;
+        completed += ((c & ~(chosen | bit)) == 0) ? 1 : 0;
+      }
+      const std::int64_t score = completed * 4096 + touched;
+      if (score > best_score) best_score = score, best = v;
+    }
+    chosen |= std::uint64_t{1} << best;
+    order.push_back(best);
+  }
+  return order;
+}
+
+}  // namespace
+
+void mark_spine(Program& program) {
+  if (program.constant) return;
+  const Definitions defs = find_definitions(program);
+  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = true; },
+             [](std::int64_t, std::uint32_t) {});
+}
+
+void order_variables_by_conjuncts(Program& program) {
+  const std::int32_t n = program.variables;
+  if (program.constant || n < 2 || n > 64) return;
+  const Definitions defs = find_definitions(program);
+  const std::vector<std::uint64_t> supp = supports(program, defs);
+  std::vector<std::uint64_t> conj;
+  walk_spine(program, defs, [](std::size_t) {}, [&](std::int64_t node, std::uint32_t reg) {
+    conj.push_back(node == kLeaf ? std::uint64_t{1} << reg : supp[static_cast<std::size_t>(node)]);
+  });
+  // The first variables chosen become the lanes, the lowest of the search order.
+  const std::vector<std::uint32_t> order = greedy_order(n, conj);
+  std::vector<std::uint32_t> renamed(static_cast<std::size_t>(n));
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    renamed[order[k]] = static_cast<std::uint32_t>(n - 1) - static_cast<std::uint32_t>(k);
+  }
+  auto rename = [&](std::uint32_t& r) {
+    if (r < static_cast<std::uint32_t>(n)) r = renamed[r];
+  };
+  for (Instruction& ins : program.code) {
+    rename(ins.a);
+    rename(ins.b);
+  }
+  rename(program.result);
+}
+
+}  // namespace satsweep
