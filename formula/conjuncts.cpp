@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "formula/program.h"
@@ -104,7 +105,52 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, const std::vector<std::u
   return order;
 }
 
+// The instructions that `node` depends on, itself included, in program order.
+std::vector<std::size_t> cone(const Program& program, const Definitions& defs, std::int64_t node,
+                              std::vector<std::uint32_t>& stamp, std::uint32_t mark) {
+  std::vector<std::size_t> members;
+  std::vector<std::int64_t> todo{node};
+  while (!todo.empty()) {
+    const std::int64_t n = todo.back();
+    todo.pop_back();
+    if (n == kLeaf || stamp[static_cast<std::size_t>(n)] == mark) continue;
+    const auto i = static_cast<std::size_t>(n);
+    stamp[i] = mark;
+    members.push_back(i);
+    todo.push_back(defs.a[i]);
+    if (program.code[i].op != Op::kNot) todo.push_back(defs.b[i]);
+  }
+  std::sort(members.begin(), members.end());
+  return members;
+}
+
 }  // namespace
+
+std::vector<Conjunct> split_conjuncts(const Program& program) {
+  if (program.constant || program.variables > 64) return {};
+  const Definitions defs = find_definitions(program);
+  const std::vector<std::uint64_t> supp = supports(program, defs);
+  std::vector<std::uint32_t> stamp(program.code.size(), 0);
+  std::vector<Conjunct> conjuncts;
+  std::size_t total = 0;
+  bool too_large = false;
+  walk_spine(program, defs, [](std::size_t) {}, [&](std::int64_t node, std::uint32_t reg) {
+    Conjunct c;
+    c.result = reg;
+    if (node == kLeaf) {
+      c.support = std::uint64_t{1} << reg;
+    } else {
+      c.support = supp[static_cast<std::size_t>(node)];
+      const auto mark = static_cast<std::uint32_t>(conjuncts.size() + 1);
+      for (std::size_t i : cone(program, defs, node, stamp, mark)) c.code.push_back(program.code[i]);
+    }
+    total += c.code.size();
+    too_large = too_large || total > 2 * program.code.size() + 64;
+    conjuncts.push_back(std::move(c));
+  });
+  if (too_large) return {};
+  return conjuncts;
+}
 
 void mark_spine(Program& program) {
   if (program.constant) return;

@@ -55,6 +55,19 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
 // Marks the "and" instructions through which the result is reached from its conjuncts.
 void mark_spine(Program& program);
 
+// A conjunct of the result with the instructions that compute it (in program order), the
+// register that holds it afterwards and the variables it depends on (bit v for variable v).
+struct Conjunct {
+  std::vector<Instruction> code;
+  std::uint32_t result = 0;
+  std::uint64_t support = 0;
+};
+
+// The conjuncts of the result: one when the result is no "and" of several. Empty when the
+// program has more than 64 variables, or when conjuncts that share instructions would together
+// be much larger than the program.
+std::vector<Conjunct> split_conjuncts(const Program& program);
+
 // Renumbers the variables so that the conjuncts of the result are decided as early as possible
 // in the search order: the lowest variables (the block's lanes) and then the first high ones
 // cover as many conjuncts as a greedy choice can. Changes which assignment is found first, so it

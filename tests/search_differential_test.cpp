@@ -53,6 +53,23 @@ std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
   return line;
 }
 
+// A random CNF: clauses of 1 to 4 literals, negated literals written "(!x)", joined by "*".
+std::string random_cnf(std::mt19937_64& rng, int letters, int clauses) {
+  std::string line;
+  for (int c = 0; c < clauses; ++c) {
+    if (c > 0) line += "*";
+    line += "(";
+    const int width = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < width; ++k) {
+      if (k > 0) line += "+";
+      const std::string letter(1, static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
+      line += rng() % 2 == 0 ? letter : "(!" + letter + ")";
+    }
+    line += ")";
+  }
+  return line;
+}
+
 // A random byte soup drawn mostly from the formula's own characters.
 std::string random_soup(std::mt19937_64& rng, int letters, int length) {
   static const std::string kOther = "01()!+* 2A\r\t";
@@ -128,6 +145,37 @@ TEST_F(SearchDifferential, AgreesOnWideFormulas) {
     const std::int32_t n = count_variables(infix_to_postfix(line));
     if (n > 18) continue;  // keep the reference's 2^n evaluations affordable
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
+// Conjunctions over more variables than a block holds, where the walk narrows the live lanes
+// conjunct by conjunct; an unclosed "(" in front asks for the first true assignment.
+TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937_64 rng(seed * 15485863);
+    const int letters = 10 + static_cast<int>(rng() % 4);
+    std::string line = random_cnf(rng, letters, 1 + static_cast<int>(rng() % (5 * letters)));
+    if (rng() % 2 == 0) line = "(" + line;
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
+// Lines built to reach corners of the walk that random lines seldom reach.
+TEST_F(SearchDifferential, AgreesOnCraftedLines) {
+  const char* const kLines[] = {
+      // With a=0 both values of b fail only at the leaves; then a=1 must see b open again, or
+      // the first clause seems to need c and the line seems unsatisfiable.
+      "((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
+      "(((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
+      // The only true assignment is the last one, past every block.
+      "(a*b*c*d*e*f*g*h*i*j*k*l*m*n",
+      // A conjunct shared through an unclosed "(" that copies the value of the last operator.
+      "(a+b*c+d*e*(f+g*h*i+j*k*l+m",
+  };
+  for (const char* line : kLines) {
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    expect_same(line, 0, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
   }
 }
 

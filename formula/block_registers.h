@@ -1,0 +1,72 @@
+// The register file of a block search and the layout of its lanes.
+//
+// Variables split into lane variables (the lowest of the search order, enumerated inside a
+// block) and high variables (0..high-1, the most significant, constant per block). Lane
+// variables are written once; high variables are fixed or left open as the search walks them.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "formula/lanes.h"
+#include "formula/program.h"
+#include "formula/search.h"
+
+namespace satsweep {
+
+template <std::size_t W>
+struct BlockRegisters {
+  static constexpr std::int32_t kLaneBits = 6 + std::countr_zero(W);
+
+  explicit BlockRegisters(const Program& program)
+      : lane_bits(std::min<std::int32_t>(program.variables, kLaneBits)),
+        high(program.variables - lane_bits),
+        mask0(low_lanes_mask(lane_bits)),
+        two(std::size_t{program.registers} * W),
+        three(std::size_t{program.registers} * 2 * W) {
+    for (std::int32_t s = 0; s < lane_bits; ++s) {
+      const auto var = static_cast<std::size_t>(program.variables - 1 - s);
+      for (std::size_t w = 0; w < W; ++w) {
+        two[var * W + w] = lane_word(s, w);
+        three[var * 2 * W + w] = three[var * 2 * W + W + w] = lane_word(s, w);
+      }
+    }
+  }
+
+  // A high variable fixed (lo == hi) or open (lo 0, hi all ones).
+  void set_high(std::int32_t var, Word lo, Word hi) {
+    const auto v = static_cast<std::ptrdiff_t>(var);
+    const auto w = static_cast<std::ptrdiff_t>(W);
+    std::fill_n(two.begin() + v * w, W, lo);
+    std::fill_n(three.begin() + v * 2 * w, W, lo);
+    std::fill_n(three.begin() + v * 2 * w + w, W, hi);
+  }
+
+  // Index of the first live lane set in `words`, or -1.
+  std::int64_t first_lane(const Word* words) const {
+    for (std::size_t w = 0; w < W; ++w) {
+      const Word live = w == 0 ? words[0] & mask0 : words[w];
+      if (live != 0) return static_cast<std::int64_t>(64 * w) + std::countr_zero(live);
+    }
+    return -1;
+  }
+
+  // Assignments below a node of the walk at `depth`.
+  std::uint64_t subtree_assignments(std::int32_t depth) const {
+    return saturating_power_of_two(high - depth + lane_bits);
+  }
+
+  const Word* two_valued(std::uint32_t reg) const { return two.data() + std::size_t{reg} * W; }
+  const Word* lo(std::uint32_t reg) const { return three.data() + std::size_t{reg} * 2 * W; }
+  const Word* hi(std::uint32_t reg) const { return lo(reg) + W; }
+
+  std::int32_t lane_bits;
+  std::int32_t high;
+  Word mask0;               // live lanes of word 0 (all unless the block is under one word)
+  std::vector<Word> two;    // two-valued registers, W words each
+  std::vector<Word> three;  // three-valued registers, lo then hi, 2*W words each
+};
+
+}  // namespace satsweep
