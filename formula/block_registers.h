@@ -25,12 +25,13 @@ struct BlockRegisters {
         high(program.variables - lane_bits),
         mask0(low_lanes_mask(lane_bits)),
         two(std::size_t{program.registers} * W),
-        three(std::size_t{program.registers} * 2 * W) {
+        // A single block is only ever evaluated in two-valued logic.
+        three(high > 0 ? std::size_t{program.registers} * 2 * W : 0) {
     for (std::int32_t s = 0; s < lane_bits; ++s) {
       const auto var = static_cast<std::size_t>(program.variables - 1 - s);
       for (std::size_t w = 0; w < W; ++w) {
         two[var * W + w] = lane_word(s, w);
-        three[var * 2 * W + w] = three[var * 2 * W + W + w] = lane_word(s, w);
+        if (high > 0) three[var * 2 * W + w] = three[var * 2 * W + W + w] = lane_word(s, w);
       }
     }
   }

@@ -92,18 +92,23 @@ int words_log2_for(const Program& program) {
   return k;
 }
 
+// A single block needs no walk. Above it, a conjunction is searched conjunct by conjunct; when
+// only the verdict matters, the variables are first renumbered so that the walk decides
+// conjuncts early.
 template <std::size_t W>
-SearchOutcome search_width(const Program& program, bool first_true) {
+SearchOutcome search_width(Program& program, bool first_true) {
   if (program.variables > BlockRegisters<W>::kLaneBits) {
-    std::vector<Conjunct> conjuncts = split_conjuncts(program);
+    if (!first_true) order_variables_by_conjuncts(program);
+    const std::vector<Conjunct> conjuncts = split_conjuncts(program);
     if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, first_true);
+    mark_spine(program);
   }
   return BlockSearch<W>(program, first_true).run();
 }
 
 }  // namespace
 
-SearchOutcome block_search(const Program& program, bool first_true) {
+SearchOutcome block_search(Program& program, bool first_true) {
   if (program.constant) {
     const bool found = program.constant_result;
     return {found, found ? 1 : saturating_power_of_two(program.variables)};

@@ -37,9 +37,10 @@ CharClass class_of(char c) { return kClassOf[static_cast<unsigned char>(c)]; }
 
 bool is_binary(char c) { return class_of(c) == CharClass::kBinary; }
 
+// Appends a token to text whose capacity the caller has reserved.
 void emit(std::string& res, char c) {
-  res.push_back(c);
-  res.push_back(' ');
+  const char token[2] = {c, ' '};
+  res.append(token, 2);
 }
 
 // Every token comes from one byte of the line, so this bounds the text's length.

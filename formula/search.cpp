@@ -88,8 +88,6 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   Program program = compile_program(text, var, std::max(last - current + 1, 0));
   text = std::string();  // the program is all that is needed now
   const bool first_true = program.errors_per_evaluation > 0;
-  mark_spine(program);
-  if (!first_true) order_variables_by_conjuncts(program);
   const SearchOutcome outcome = block_search(program, first_true);
   if (first_true) {
     write_error_lines(saturating_multiply(program.errors_per_evaluation, outcome.evaluations));

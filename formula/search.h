@@ -22,8 +22,8 @@ struct SearchOutcome {
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
 // evaluations exactly; without it the search only settles whether some assignment is true and may
-// stop at any true one.
-SearchOutcome block_search(const Program& program, bool first_true);
+// stop at any true one (and may renumber the program's variables to get there sooner).
+SearchOutcome block_search(Program& program, bool first_true);
 
 // Every assignment evaluated 512 lanes at a time, in order, with no pruning; stops at the first
 // true lane. A baseline for benchmarks.
