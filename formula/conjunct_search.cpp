@@ -9,12 +9,18 @@
 // each conjunct has been evaluated with all of its variables fixed, so `live` is then exactly the
 // set of true lanes of the block.
 //
+// A clause needs no evaluation: while one of its high variables is open it may be true in every
+// lane, so it narrows nothing; once its last one is fixed, it is either true in every lane (a high
+// literal holds) or it is the "or" of its lane literals, a pattern known before the walk starts.
+//
 // Only whole blocks are accepted, so the same walk serves a search for the first true assignment
 // and a search for the verdict.
 
 #include "formula/conjunct_search.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -31,14 +37,29 @@ class ConjunctSearch {
   SearchOutcome run();
 
  private:
+  // A clause with its high literals as masks and the "or" of its lane literals.
+  struct Clause {
+    std::uint64_t positive;
+    std::uint64_t negative;
+    std::array<Word, W> lanes;
+  };
+
+  void add_clause(const Conjunct& c);
   void narrow(const Conjunct& c, Word* live);
+  void narrow(const Clause& c, Word* live) const;
+  void narrow_at(std::int32_t depth, Word* live);
   bool visit(std::int32_t depth);
   Word* live_at(std::int32_t depth) { return live_.data() + static_cast<std::size_t>(depth) * W; }
 
   const std::vector<Conjunct>& conjuncts_;
   BlockRegisters<W> regs_;
-  std::vector<std::vector<std::uint32_t>> touched_;  // per high variable, the conjuncts holding it
-  std::vector<Word> live_;                           // live lanes at each depth, W words each
+  std::int32_t variables_;
+  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
+  std::vector<std::vector<std::uint32_t>> touched_;
+  std::vector<std::vector<Clause>> completed_;
+  std::vector<Clause> lane_clauses_;  // clauses without high variables
+  std::uint64_t assigned_ = 0;        // bit v: the value of fixed high variable v
+  std::vector<Word> live_;            // live lanes at each depth, W words each
   SearchOutcome outcome_;
 };
 
@@ -47,15 +68,55 @@ ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conj
                                   bool /*first_true*/)
     : conjuncts_(conjuncts),
       regs_(program),
+      variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
+      completed_(static_cast<std::size_t>(regs_.high)),
       live_(static_cast<std::size_t>(regs_.high + 1) * W) {
   for (std::size_t c = 0; c < conjuncts.size(); ++c) {
+    if (conjuncts[c].is_clause) {
+      add_clause(conjuncts[c]);
+      continue;
+    }
     for (std::int32_t v = 0; v < regs_.high; ++v) {
       if ((conjuncts[c].support >> v) & 1U) {
         touched_[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(c));
       }
     }
   }
+}
+
+template <std::size_t W>
+void ConjunctSearch<W>::add_clause(const Conjunct& c) {
+  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
+  Clause clause{c.positive & high_mask, c.negative & high_mask, {}};
+  for (std::int32_t v = regs_.high; v < variables_; ++v) {
+    const int s = variables_ - 1 - v;
+    const bool pos = ((c.positive >> v) & 1U) != 0;
+    const bool neg = ((c.negative >> v) & 1U) != 0;
+    for (std::size_t w = 0; w < W; ++w) {
+      clause.lanes[w] |= (pos ? lane_word(s, w) : 0) | (neg ? ~lane_word(s, w) : 0);
+    }
+  }
+  const std::uint64_t high_vars = clause.positive | clause.negative;
+  if (high_vars == 0) {
+    lane_clauses_.push_back(clause);
+  } else {
+    completed_[static_cast<std::size_t>(63 - std::countl_zero(high_vars))].push_back(clause);
+  }
+}
+
+// Called once every high variable of the clause is fixed.
+template <std::size_t W>
+void ConjunctSearch<W>::narrow(const Clause& c, Word* live) const {
+  if ((assigned_ & c.positive) != 0 || (~assigned_ & c.negative) != 0) return;
+  for (std::size_t w = 0; w < W; ++w) live[w] &= c.lanes[w];
+}
+
+// Everything that fixing high variable `depth` can change.
+template <std::size_t W>
+void ConjunctSearch<W>::narrow_at(std::int32_t depth, Word* live) {
+  for (const Clause& c : completed_[static_cast<std::size_t>(depth)]) narrow(c, live);
+  for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
 }
 
 template <std::size_t W>
@@ -82,13 +143,13 @@ bool ConjunctSearch<W>::visit(std::int32_t depth) {
     outcome_.evaluations += static_cast<std::uint64_t>(lane) + 1;
     return true;
   }
+  const std::uint64_t bit = std::uint64_t{1} << depth;
   for (Word value : {Word{0}, kAllOnes}) {
     regs_.set_high(depth, value, value);
+    assigned_ = value != 0 ? assigned_ | bit : assigned_ & ~bit;
     Word* child = live_at(depth + 1);
     std::copy_n(live, W, child);
-    for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) {
-      narrow(conjuncts_[c], child);
-    }
+    narrow_at(depth, child);
     if (regs_.first_lane(child) < 0) {
       outcome_.evaluations += regs_.subtree_assignments(depth + 1);
     } else if (visit(depth + 1)) {
@@ -103,7 +164,10 @@ template <std::size_t W>
 SearchOutcome ConjunctSearch<W>::run() {
   for (std::int32_t v = 0; v < regs_.high; ++v) regs_.set_high(v, 0, kAllOnes);
   std::fill_n(live_at(0), W, kAllOnes);
-  for (const Conjunct& c : conjuncts_) narrow(c, live_at(0));
+  for (const Conjunct& c : conjuncts_) {
+    if (!c.is_clause) narrow(c, live_at(0));
+  }
+  for (const Clause& c : lane_clauses_) narrow(c, live_at(0));
   if (regs_.first_lane(live_at(0)) < 0) {
     outcome_.evaluations = regs_.subtree_assignments(0);
     return outcome_;

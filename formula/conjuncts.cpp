@@ -80,27 +80,38 @@ std::vector<std::uint64_t> supports(const Program& program, const Definitions& d
 }
 
 // Greedy: next the variable that completes the most conjuncts, then the one in most of the open
-// ones. Returns the variables in the order chosen.
-std::vector<std::uint32_t> greedy_order(std::int32_t n, const std::vector<std::uint64_t>& conj) {
+// ones. Returns the variables in the order chosen. Counts are kept per variable and updated as
+// conjuncts lose their chosen variables, so a choice costs a pass over the conjuncts.
+std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
+  std::vector<std::int64_t> touched(static_cast<std::size_t>(n), 0);
+  std::vector<std::int64_t> completes(static_cast<std::size_t>(n), 0);
+  auto count = [&](std::uint64_t vars, std::int64_t delta) {
+    const bool last = vars != 0 && (vars & (vars - 1)) == 0;
+    for (std::uint64_t m = vars; m != 0; m &= m - 1) {
+      const auto v = static_cast<std::size_t>(std::countr_zero(m));
+      touched[v] += delta;
+      if (last) completes[v] += delta;
+    }
+  };
+  for (std::uint64_t c : open) count(c, 1);
   std::vector<std::uint32_t> order;
   std::uint64_t chosen = 0;
   for (std::int32_t step = 0; step < n; ++step) {
-    std::uint32_t best = 0;
+    std::size_t best = 0;
     std::int64_t best_score = -1;
-    for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(n); ++v) {
-      const std::uint64_t bit = std::uint64_t{1} << v;
-      if ((chosen & bit) != 0) continue;
-      std::int64_t completed = 0, touched = 0;
-      for (std::uint64_t c : conj) {
-        if ((c & chosen) == c || (c & bit) == 0) continue;
-        touched += 1;
-        completed += ((c & ~(chosen | bit)) == 0) ? 1 : 0;
-      }
-      const std::int64_t score = completed * 4096 + touched;
-      if (score > best_score) best_score = score, best = v;
+    for (std::size_t v = 0; v < touched.size(); ++v) {
+      const std::int64_t score = completes[v] * 4096 + touched[v];
+      if (((chosen >> v) & 1U) == 0 && score > best_score) best_score = score, best = v;
     }
-    chosen |= std::uint64_t{1} << best;
-    order.push_back(best);
+    const std::uint64_t bit = std::uint64_t{1} << best;
+    chosen |= bit;
+    order.push_back(static_cast<std::uint32_t>(best));
+    for (std::uint64_t& c : open) {
+      if ((c & bit) == 0) continue;
+      count(c, -1);
+      c &= ~bit;
+      count(c, 1);
+    }
   }
   return order;
 }
@@ -124,6 +135,47 @@ std::vector<std::size_t> cone(const Program& program, const Definitions& defs, s
   return members;
 }
 
+// Literals of the value in each register written so far, while that value is a clause.
+struct Literals {
+  std::uint32_t reg;
+  bool is_clause;
+  std::uint64_t positive;
+  std::uint64_t negative;
+};
+
+// Recognises a clause in program order; a clause over at most 64 variables needs few
+// instructions, so larger conjuncts are not looked at.
+void find_clause(Conjunct& c, std::uint32_t variables) {
+  if (c.code.empty()) {  // the conjunct is a variable
+    c.is_clause = true;
+    c.positive = std::uint64_t{1} << c.result;
+    return;
+  }
+  if (c.code.size() > 256) return;
+  std::vector<Literals> regs;
+  auto literals_of = [&](std::uint32_t r) -> Literals {
+    if (r < variables) return {r, true, std::uint64_t{1} << r, 0};
+    for (auto it = regs.rbegin(); it != regs.rend(); ++it) {
+      if (it->reg == r) return *it;
+    }
+    return {r, false, 0, 0};
+  };
+  for (const Instruction& ins : c.code) {
+    const Literals a = literals_of(ins.a);
+    const Literals b = literals_of(ins.b);
+    Literals d{ins.dst, false, 0, 0};
+    if (ins.op == Op::kNot && ins.a < variables) d = {ins.dst, true, 0, a.positive};
+    if (ins.op == Op::kOr && a.is_clause && b.is_clause) {
+      d = {ins.dst, true, a.positive | b.positive, a.negative | b.negative};
+    }
+    regs.push_back(d);
+  }
+  const Literals result = literals_of(c.result);
+  c.is_clause = result.is_clause;
+  c.positive = result.positive;
+  c.negative = result.negative;
+}
+
 }  // namespace
 
 std::vector<Conjunct> split_conjuncts(const Program& program) {
@@ -144,6 +196,7 @@ std::vector<Conjunct> split_conjuncts(const Program& program) {
       const auto mark = static_cast<std::uint32_t>(conjuncts.size() + 1);
       for (std::size_t i : cone(program, defs, node, stamp, mark)) c.code.push_back(program.code[i]);
     }
+    find_clause(c, static_cast<std::uint32_t>(program.variables));
     total += c.code.size();
     too_large = too_large || total > 2 * program.code.size() + 64;
     conjuncts.push_back(std::move(c));

@@ -57,10 +57,14 @@ void mark_spine(Program& program);
 
 // A conjunct of the result with the instructions that compute it (in program order), the
 // register that holds it afterwards and the variables it depends on (bit v for variable v).
+// A clause, an "or" of variables and negated variables, also has its literals as two masks.
 struct Conjunct {
   std::vector<Instruction> code;
   std::uint32_t result = 0;
   std::uint64_t support = 0;
+  bool is_clause = false;
+  std::uint64_t positive = 0;
+  std::uint64_t negative = 0;
 };
 
 // The conjuncts of the result: one when the result is no "and" of several. Empty when the
