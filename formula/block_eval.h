@@ -2,8 +2,9 @@
 //
 // Two forms share one word loop per operator. The two-valued form holds one word per register and
 // lane. The three-valued form holds two: `lo` (true whatever the open variables are) and `hi`
-// (true for some value of them); a fixed value has lo == hi. Registers are laid out as
-// [register][lo words][hi words] so that one instruction touches adjacent memory.
+// (true for some value of them); a fixed value has lo == hi, and negation swaps the bounds:
+// lo(!x) = ~hi(x), hi(!x) = ~lo(x). Registers are laid out as [register][lo words][hi words] so
+// that one instruction touches adjacent memory.
 #pragma once
 
 #include <cstddef>
@@ -14,14 +15,16 @@
 
 namespace satsweep {
 
-template <std::size_t W, typename F>
-inline void word_loop(Word* dst, const Word* a, const Word* b, F f) {
-  for (std::size_t w = 0; w < W; ++w) dst[w] = f(a[w], b[w]);
-}
-
 inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
 inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
-inline constexpr auto kNotWord = [](Word x, Word) { return ~x; };
+
+// dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block.
+template <std::size_t W, typename F>
+inline void word_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
+  for (std::size_t w = 0; w < W; ++w) dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b);
+}
+
+inline Word flip(std::uint32_t negate) { return negate != 0 ? kAllOnes : Word{0}; }
 
 template <std::size_t W>
 inline bool all_zero(const Word* words) {
@@ -35,42 +38,42 @@ inline bool all_zero(const Word* words) {
 template <std::size_t W>
 bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
-    Word* d = regs + ins.dst * W;
-    const Word* a = regs + ins.a * W;
-    const Word* b = regs + ins.b * W;
-    switch (ins.op) {
-      case Op::kNot: word_loop<W>(d, a, a, kNotWord); break;
-      case Op::kAnd: word_loop<W>(d, a, b, kAndWords); break;
-      case Op::kOr: word_loop<W>(d, a, b, kOrWords); break;
+    Word* d = regs + std::size_t{ins.dst} * W;
+    const Word* a = regs + std::size_t{ins.a} * W;
+    const Word* b = regs + std::size_t{ins.b} * W;
+    const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
+    if (ins.is_or != 0) {
+      word_loop<W>(d, a, fa, b, fb, kOrWords);
+    } else {
+      word_loop<W>(d, a, fa, b, fb, kAndWords);
     }
-    if (ins.spine && all_zero<W>(d)) return false;
+    if (ins.spine != 0 && all_zero<W>(d)) return false;
   }
   return true;
 }
 
-// Registers hold 2*W words each: lo, then hi. Not swaps the two bounds: not(lo) = ~hi. Returns
-// false, leaving the result unset, when a spine value's `hi` is clear in every lane.
+// Registers hold 2*W words each: lo, then hi. Returns false, leaving the result unset, when a
+// spine value's `hi` is clear in every lane.
 template <std::size_t W>
 bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
-    Word* d = regs + ins.dst * 2 * W;
-    const Word* a = regs + ins.a * 2 * W;
-    const Word* b = regs + ins.b * 2 * W;
-    switch (ins.op) {
-      case Op::kNot:
-        word_loop<W>(d, a + W, a + W, kNotWord);
-        word_loop<W>(d + W, a, a, kNotWord);
-        break;
-      case Op::kAnd:
-        word_loop<W>(d, a, b, kAndWords);
-        word_loop<W>(d + W, a + W, b + W, kAndWords);
-        break;
-      case Op::kOr:
-        word_loop<W>(d, a, b, kOrWords);
-        word_loop<W>(d + W, a + W, b + W, kOrWords);
-        break;
+    Word* d = regs + std::size_t{ins.dst} * 2 * W;
+    const Word* a = regs + std::size_t{ins.a} * 2 * W;
+    const Word* b = regs + std::size_t{ins.b} * 2 * W;
+    // A negated operand reads its other bound, flipped.
+    const Word* a_lo = ins.negate_a != 0 ? a + W : a;
+    const Word* a_hi = ins.negate_a != 0 ? a : a + W;
+    const Word* b_lo = ins.negate_b != 0 ? b + W : b;
+    const Word* b_hi = ins.negate_b != 0 ? b : b + W;
+    const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
+    if (ins.is_or != 0) {
+      word_loop<W>(d, a_lo, fa, b_lo, fb, kOrWords);
+      word_loop<W>(d + W, a_hi, fa, b_hi, fb, kOrWords);
+    } else {
+      word_loop<W>(d, a_lo, fa, b_lo, fb, kAndWords);
+      word_loop<W>(d + W, a_hi, fa, b_hi, fb, kAndWords);
     }
-    if (ins.spine && all_zero<W>(d + W)) return false;
+    if (ins.spine != 0 && all_zero<W>(d + W)) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -59,9 +60,19 @@ struct BlockRegisters {
     return saturating_power_of_two(high - depth + lane_bits);
   }
 
-  const Word* two_valued(std::uint32_t reg) const { return two.data() + std::size_t{reg} * W; }
-  const Word* lo(std::uint32_t reg) const { return three.data() + std::size_t{reg} * 2 * W; }
-  const Word* hi(std::uint32_t reg) const { return lo(reg) + W; }
+  // A register's words read negated or not, into `out`.
+  void two_valued(std::uint32_t reg, bool negated, Word* out) const {
+    const Word* r = two.data() + std::size_t{reg} * W;
+    for (std::size_t w = 0; w < W; ++w) out[w] = negated ? ~r[w] : r[w];
+  }
+  void lo(std::uint32_t reg, bool negated, Word* out) const { bound(reg, negated, false, out); }
+  void hi(std::uint32_t reg, bool negated, Word* out) const { bound(reg, negated, true, out); }
+
+  // Negation swaps the bounds: hi(!x) = ~lo(x).
+  void bound(std::uint32_t reg, bool negated, bool upper, Word* out) const {
+    const Word* r = three.data() + std::size_t{reg} * 2 * W + ((upper != negated) ? W : 0);
+    for (std::size_t w = 0; w < W; ++w) out[w] = negated ? ~r[w] : r[w];
+  }
 
   std::int32_t lane_bits;
   std::int32_t high;

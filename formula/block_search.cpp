@@ -13,6 +13,7 @@
 // Otherwise the walk goes one variable deeper; with every high variable fixed the block is
 // evaluated in plain two-valued logic and its first true lane is the answer.
 
+#include <array>
 #include <cstdint>
 
 #include "formula/block_eval.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kMaxWordsLog2 = 3;                    // blocks of up to 8 words, 512 lanes
 constexpr std::size_t kRegisterBudget = 64U << 20;  // bytes of three-valued registers
+constexpr std::int32_t kMinHighToSplit = 3;          // a shorter walk is cheap without analysis
 
 template <std::size_t W>
 class BlockSearch {
@@ -48,9 +50,10 @@ class BlockSearch {
 
 template <std::size_t W>
 bool BlockSearch<W>::leaf() {
-  const std::int64_t lane = run_two_valued<W>(program_.code, regs_.two.data())
-                                ? regs_.first_lane(regs_.two_valued(program_.result))
-                                : -1;
+  std::array<Word, W> value{};
+  const bool evaluated = run_two_valued<W>(program_.code, regs_.two.data());
+  if (evaluated) regs_.two_valued(program_.result, program_.result_negated, value.data());
+  const std::int64_t lane = evaluated ? regs_.first_lane(value.data()) : -1;
   if (lane < 0) {
     outcome_.evaluations += regs_.subtree_assignments(regs_.high);
     return false;
@@ -65,13 +68,18 @@ template <std::size_t W>
 bool BlockSearch<W>::visit(std::int32_t depth) {
   if (depth == regs_.high) return leaf();
   for (std::int32_t v = depth; v < regs_.high; ++v) regs_.set_high(v, 0, kAllOnes);
+  std::array<Word, W> lo{}, hi{};
   const bool evaluated = run_three_valued<W>(program_.code, regs_.three.data());
-  const std::int64_t maybe = evaluated ? regs_.first_lane(regs_.hi(program_.result)) : -1;
+  if (evaluated) {
+    regs_.lo(program_.result, program_.result_negated, lo.data());
+    regs_.hi(program_.result, program_.result_negated, hi.data());
+  }
+  const std::int64_t maybe = evaluated ? regs_.first_lane(hi.data()) : -1;
   if (maybe < 0) {
     outcome_.evaluations += regs_.subtree_assignments(depth);
     return false;
   }
-  const std::int64_t surely = regs_.first_lane(regs_.lo(program_.result));
+  const std::int64_t surely = regs_.first_lane(lo.data());
   if (surely >= 0 && (!first_true_ || surely == maybe)) {
     outcome_.found = true;
     outcome_.evaluations += static_cast<std::uint64_t>(surely) + 1;
@@ -92,12 +100,12 @@ int words_log2_for(const Program& program) {
   return k;
 }
 
-// A single block needs no walk. Above it, a conjunction is searched conjunct by conjunct; when
+// A short walk needs no analysis. Above it, a conjunction is searched conjunct by conjunct; when
 // only the verdict matters, the variables are first renumbered so that the walk decides
 // conjuncts early.
 template <std::size_t W>
 SearchOutcome search_width(Program& program, bool first_true) {
-  if (program.variables > BlockRegisters<W>::kLaneBits) {
+  if (program.variables >= BlockRegisters<W>::kLaneBits + kMinHighToSplit) {
     if (!first_true) order_variables_by_conjuncts(program);
     const std::vector<Conjunct> conjuncts = split_conjuncts(program);
     if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, first_true);

@@ -46,8 +46,9 @@ bool search_unpruned(const std::string& postfix) {
                   one ? kAllOnes : Word{0});
     }
     if (!run_two_valued<kWords>(program.code, regs.data())) continue;
+    const Word flip = program.result_negated ? kAllOnes : Word{0};
     for (std::size_t w = 0; w < kWords; ++w) {
-      if ((regs[program.result * kWords + w] & live_mask(lane_bits, w)) != 0) return true;
+      if (((regs[program.result * kWords + w] ^ flip) & live_mask(lane_bits, w)) != 0) return true;
     }
   }
   return false;

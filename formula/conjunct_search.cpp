@@ -125,7 +125,8 @@ void ConjunctSearch<W>::narrow(const Conjunct& c, Word* live) {
     std::fill_n(live, W, Word{0});
     return;
   }
-  const Word* hi = regs_.hi(c.result);
+  std::array<Word, W> hi;
+  regs_.hi(c.result, c.negated, hi.data());
   for (std::size_t w = 0; w < W; ++w) live[w] &= hi[w];
 }
 

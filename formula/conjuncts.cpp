@@ -1,10 +1,10 @@
 // The result as a conjunction: the tree of "and" instructions at its root, and the conjuncts
 // hanging from it. A conjunct that is false in a lane makes the result false there, whatever the
-// rest is; the block search uses that twice: it stops evaluating a block as soon as a spine value
-// is false in every lane, and, when only the verdict matters, it branches first on the variables
-// that decide the most conjuncts.
+// rest is. The block search uses that three ways: it stops evaluating a block as soon as a spine
+// value is false in every lane; it evaluates a conjunct again only when one of its variables is
+// fixed; and, when only the verdict matters, it branches first on the variables that decide the
+// most conjuncts.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -15,67 +15,136 @@
 namespace satsweep {
 namespace {
 
-constexpr std::int64_t kLeaf = -1;
+constexpr std::int32_t kLeaf = -1;  // an operand that is a variable, not an instruction
+// Past this size the analysis would cost more memory than it saves time.
+constexpr std::size_t kMaxAnalysedInstructions = std::size_t{1} << 20;
 
 // For every instruction, the instruction that computed each operand (kLeaf for a variable).
 struct Definitions {
-  std::vector<std::int64_t> a;
-  std::vector<std::int64_t> b;
-  std::int64_t result = kLeaf;
+  std::vector<std::int32_t> a;
+  std::vector<std::int32_t> b;
+  std::int32_t result = kLeaf;
 };
 
 Definitions find_definitions(const Program& program) {
   Definitions defs;
-  std::vector<std::int64_t> def(program.registers, kLeaf);
+  std::vector<std::int32_t> def(program.registers, kLeaf);
   const std::vector<Instruction>& code = program.code;
   defs.a.resize(code.size());
   defs.b.resize(code.size());
   for (std::size_t i = 0; i < code.size(); ++i) {
     defs.a[i] = def[code[i].a];
-    defs.b[i] = code[i].op == Op::kNot ? kLeaf : def[code[i].b];
-    def[code[i].dst] = static_cast<std::int64_t>(i);
+    defs.b[i] = def[code[i].b];
+    def[code[i].dst] = static_cast<std::int32_t>(i);
   }
   defs.result = def[program.result];
   return defs;
 }
 
-// Walks the "and" tree at the root without recursion; calls `conjunct(node, reg)` for each
-// non-"and" operand (node is kLeaf for a variable) and `spine(i)` for each "and" instruction.
+// A value as the analysis meets it: the instruction that computed it (or kLeaf), its register and
+// whether it is read negated.
+struct Node {
+  std::int32_t node;
+  std::uint32_t reg;
+  bool negated;
+};
+
+std::pair<Node, Node> operands(const Program& program, const Definitions& defs, std::int32_t i) {
+  const auto k = static_cast<std::size_t>(i);
+  const Instruction& ins = program.code[k];
+  return {{defs.a[k], ins.a, ins.negate_a != 0}, {defs.b[k], ins.b, ins.negate_b != 0}};
+}
+
+bool is_and(const Program& program, const Node& n) {
+  return n.node != kLeaf && !n.negated && program.code[static_cast<std::size_t>(n.node)].is_or == 0;
+}
+
+// Walks the "and" tree at the root without recursion; calls `spine(i)` for each of its "and"
+// instructions and `conjunct(node)` for each value hanging from it.
 template <typename OnSpine, typename OnConjunct>
 void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
                 OnConjunct conjunct) {
-  struct Item {
-    std::int64_t node;
-    std::uint32_t reg;
-  };
-  std::vector<Item> todo{{defs.result, program.result}};
-  std::vector<bool> seen(program.code.size(), false);
+  std::vector<Node> todo{{defs.result, program.result, program.result_negated}};
   while (!todo.empty()) {
-    const Item item = todo.back();
+    const Node n = todo.back();
     todo.pop_back();
-    if (item.node == kLeaf || program.code[static_cast<std::size_t>(item.node)].op != Op::kAnd) {
-      conjunct(item.node, item.reg);
+    if (!is_and(program, n)) {
+      conjunct(n);
       continue;
     }
-    const auto i = static_cast<std::size_t>(item.node);
-    if (seen[i]) continue;
-    seen[i] = true;
-    spine(i);
-    todo.push_back({defs.a[i], program.code[i].a});
-    todo.push_back({defs.b[i], program.code[i].b});
+    spine(static_cast<std::size_t>(n.node));
+    const auto [a, b] = operands(program, defs, n.node);
+    todo.push_back(b);
+    todo.push_back(a);
   }
 }
 
-// The variables each instruction's value depends on, one bit per variable (at most 64).
-std::vector<std::uint64_t> supports(const Program& program, const Definitions& defs) {
-  std::vector<std::uint64_t> s(program.code.size());
-  auto of = [&](std::int64_t node, std::uint32_t reg) {
-    return node == kLeaf ? std::uint64_t{1} << reg : s[static_cast<std::size_t>(node)];
-  };
-  for (std::size_t i = 0; i < program.code.size(); ++i) {
-    const Instruction& ins = program.code[i];
-    s[i] = of(defs.a[i], ins.a) | (ins.op == Op::kNot ? 0 : of(defs.b[i], ins.b));
+// Marks the instructions of a conjunct's cone with its number and returns the variables it reads;
+// false when an instruction already belongs to another conjunct.
+bool claim_cone(const Program& program, const Definitions& defs, const Node& root,
+                std::uint32_t mark, std::vector<std::uint32_t>& owner, std::uint64_t& support) {
+  support = 0;
+  std::vector<Node> todo{root};
+  while (!todo.empty()) {
+    const Node n = todo.back();
+    todo.pop_back();
+    if (n.node == kLeaf) {
+      support |= std::uint64_t{1} << n.reg;
+      continue;
+    }
+    std::uint32_t& o = owner[static_cast<std::size_t>(n.node)];
+    if (o == mark) continue;
+    if (o != 0) return false;
+    o = mark;
+    const auto [a, b] = operands(program, defs, n.node);
+    todo.push_back(a);
+    todo.push_back(b);
   }
+  return true;
+}
+
+// A clause is an "or" of literals; "not (x and y)" is the "or" of "not x" and "not y".
+void find_clause(const Program& program, const Definitions& defs, const Node& root, Conjunct& c) {
+  constexpr std::size_t kMaxClauseNodes = 128;
+  std::vector<Node> todo{root};
+  std::size_t visited = 0;
+  while (!todo.empty()) {
+    const Node n = todo.back();
+    todo.pop_back();
+    if (n.node == kLeaf) {
+      (n.negated ? c.negative : c.positive) |= std::uint64_t{1} << n.reg;
+      continue;
+    }
+    const bool is_or = program.code[static_cast<std::size_t>(n.node)].is_or != 0;
+    if (is_or == n.negated || ++visited > kMaxClauseNodes) return;
+    auto [a, b] = operands(program, defs, n.node);
+    a.negated = a.negated != n.negated;
+    b.negated = b.negated != n.negated;
+    todo.push_back(a);
+    todo.push_back(b);
+  }
+  c.is_clause = true;
+}
+
+struct Split {
+  std::vector<Conjunct> conjuncts;
+  std::vector<std::uint32_t> owner;  // per instruction: its conjunct's number from 1, or 0
+};
+
+Split split(const Program& program, const Definitions& defs) {
+  Split s;
+  s.owner.assign(program.code.size(), 0);
+  bool shared = false;
+  walk_spine(program, defs, [](std::size_t) {}, [&](const Node& n) {
+    Conjunct c;
+    c.result = n.reg;
+    c.negated = n.negated;
+    const auto mark = static_cast<std::uint32_t>(s.conjuncts.size() + 1);
+    shared = shared || !claim_cone(program, defs, n, mark, s.owner, c.support);
+    find_clause(program, defs, n, c);
+    s.conjuncts.push_back(std::move(c));
+  });
+  if (shared) s.conjuncts.clear();
   return s;
 }
 
@@ -116,125 +185,52 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
   return order;
 }
 
-// The instructions that `node` depends on, itself included, in program order.
-std::vector<std::size_t> cone(const Program& program, const Definitions& defs, std::int64_t node,
-                              std::vector<std::uint32_t>& stamp, std::uint32_t mark) {
-  std::vector<std::size_t> members;
-  std::vector<std::int64_t> todo{node};
-  while (!todo.empty()) {
-    const std::int64_t n = todo.back();
-    todo.pop_back();
-    if (n == kLeaf || stamp[static_cast<std::size_t>(n)] == mark) continue;
-    const auto i = static_cast<std::size_t>(n);
-    stamp[i] = mark;
-    members.push_back(i);
-    todo.push_back(defs.a[i]);
-    if (program.code[i].op != Op::kNot) todo.push_back(defs.b[i]);
-  }
-  std::sort(members.begin(), members.end());
-  return members;
-}
-
-// Literals of the value in each register written so far, while that value is a clause.
-struct Literals {
-  std::uint32_t reg;
-  bool is_clause;
-  std::uint64_t positive;
-  std::uint64_t negative;
-};
-
-// Recognises a clause in program order; a clause over at most 64 variables needs few
-// instructions, so larger conjuncts are not looked at.
-void find_clause(Conjunct& c, std::uint32_t variables) {
-  if (c.code.empty()) {  // the conjunct is a variable
-    c.is_clause = true;
-    c.positive = std::uint64_t{1} << c.result;
-    return;
-  }
-  if (c.code.size() > 256) return;
-  std::vector<Literals> regs;
-  auto literals_of = [&](std::uint32_t r) -> Literals {
-    if (r < variables) return {r, true, std::uint64_t{1} << r, 0};
-    for (auto it = regs.rbegin(); it != regs.rend(); ++it) {
-      if (it->reg == r) return *it;
-    }
-    return {r, false, 0, 0};
-  };
-  for (const Instruction& ins : c.code) {
-    const Literals a = literals_of(ins.a);
-    const Literals b = literals_of(ins.b);
-    Literals d{ins.dst, false, 0, 0};
-    if (ins.op == Op::kNot && ins.a < variables) d = {ins.dst, true, 0, a.positive};
-    if (ins.op == Op::kOr && a.is_clause && b.is_clause) {
-      d = {ins.dst, true, a.positive | b.positive, a.negative | b.negative};
-    }
-    regs.push_back(d);
-  }
-  const Literals result = literals_of(c.result);
-  c.is_clause = result.is_clause;
-  c.positive = result.positive;
-  c.negative = result.negative;
-}
-
 }  // namespace
 
+bool worth_splitting(const Program& program) {
+  return !program.constant && program.variables <= 64 &&
+         program.code.size() <= kMaxAnalysedInstructions;
+}
+
 std::vector<Conjunct> split_conjuncts(const Program& program) {
-  if (program.constant || program.variables > 64) return {};
+  if (!worth_splitting(program)) return {};
   const Definitions defs = find_definitions(program);
-  const std::vector<std::uint64_t> supp = supports(program, defs);
-  std::vector<std::uint32_t> stamp(program.code.size(), 0);
-  std::vector<Conjunct> conjuncts;
-  std::size_t total = 0;
-  bool too_large = false;
-  walk_spine(program, defs, [](std::size_t) {}, [&](std::int64_t node, std::uint32_t reg) {
-    Conjunct c;
-    c.result = reg;
-    if (node == kLeaf) {
-      c.support = std::uint64_t{1} << reg;
-    } else {
-      c.support = supp[static_cast<std::size_t>(node)];
-      const auto mark = static_cast<std::uint32_t>(conjuncts.size() + 1);
-      for (std::size_t i : cone(program, defs, node, stamp, mark)) c.code.push_back(program.code[i]);
+  Split s = split(program, defs);
+  for (std::size_t i = 0; i < program.code.size(); ++i) {
+    if (s.owner[i] != 0 && !s.conjuncts.empty()) {
+      s.conjuncts[s.owner[i] - 1].code.push_back(program.code[i]);
     }
-    find_clause(c, static_cast<std::uint32_t>(program.variables));
-    total += c.code.size();
-    too_large = too_large || total > 2 * program.code.size() + 64;
-    conjuncts.push_back(std::move(c));
-  });
-  if (too_large) return {};
-  return conjuncts;
+  }
+  return std::move(s.conjuncts);
 }
 
 void mark_spine(Program& program) {
-  if (program.constant) return;
+  if (!worth_splitting(program)) return;
   const Definitions defs = find_definitions(program);
-  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = true; },
-             [](std::int64_t, std::uint32_t) {});
+  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = 1; },
+             [](const Node&) {});
 }
 
 void order_variables_by_conjuncts(Program& program) {
   const std::int32_t n = program.variables;
-  if (program.constant || n < 2 || n > 64) return;
+  if (!worth_splitting(program) || n < 2) return;
   const Definitions defs = find_definitions(program);
-  const std::vector<std::uint64_t> supp = supports(program, defs);
-  std::vector<std::uint64_t> conj;
-  walk_spine(program, defs, [](std::size_t) {}, [&](std::int64_t node, std::uint32_t reg) {
-    conj.push_back(node == kLeaf ? std::uint64_t{1} << reg : supp[static_cast<std::size_t>(node)]);
-  });
+  const Split s = split(program, defs);
+  if (s.conjuncts.empty()) return;
+  std::vector<std::uint64_t> supports;
+  for (const Conjunct& c : s.conjuncts) supports.push_back(c.support);
   // The first variables chosen become the lanes, the lowest of the search order.
-  const std::vector<std::uint32_t> order = greedy_order(n, conj);
+  const std::vector<std::uint32_t> order = greedy_order(n, std::move(supports));
   std::vector<std::uint32_t> renamed(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < order.size(); ++k) {
     renamed[order[k]] = static_cast<std::uint32_t>(n - 1) - static_cast<std::uint32_t>(k);
   }
-  auto rename = [&](std::uint32_t& r) {
-    if (r < static_cast<std::uint32_t>(n)) r = renamed[r];
-  };
+  auto rename = [&](std::uint32_t r) { return r < static_cast<std::uint32_t>(n) ? renamed[r] : r; };
   for (Instruction& ins : program.code) {
-    rename(ins.a);
-    rename(ins.b);
+    ins.a = rename(ins.a);
+    ins.b = rename(ins.b);
   }
-  rename(program.result);
+  program.result = rename(program.result);
 }
 
 }  // namespace satsweep

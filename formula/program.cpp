@@ -5,16 +5,20 @@
 namespace satsweep {
 namespace {
 
-// A stack slot while compiling: a known value, or a register holding 0 or 1 in every lane.
+// A stack slot while compiling: a known value, or a register (negated or not) holding 0 or 1 in
+// every lane. Four bytes, since a text of operands alone keeps all of them on the stack.
 struct Slot {
-  bool is_constant;
-  std::int8_t value;  // when constant: the signed byte the evaluator would hold
-  std::uint32_t reg;  // when not constant
+  std::uint32_t payload : 30;  // the register, or the constant's byte
+  std::uint32_t is_constant : 1;
+  std::uint32_t negated : 1;
+
+  std::int8_t value() const {
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(payload & 0xFFU));
+  }
 };
 
-constexpr Slot constant_slot(std::int32_t v) {
-  return {true, static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)), 0};
-}
+Slot constant_slot(std::int32_t v) { return {static_cast<std::uint32_t>(v) & 0xFFU, 1, 0}; }
+Slot register_slot(std::uint32_t reg, bool negated) { return {reg, 0, negated ? 1U : 0U}; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,8 +33,10 @@ std::int32_t read_number(std::string_view text, std::size_t pos) {
 
 class Compiler {
  public:
-  explicit Compiler(std::int32_t variables) {
+  // `binary_operators` bounds the instructions, so the code never grows by copying.
+  Compiler(std::int32_t variables, std::size_t binary_operators) {
     program_.variables = variables;
+    program_.code.reserve(binary_operators);
     next_register_ = static_cast<std::uint32_t>(variables);
   }
 
@@ -40,10 +46,12 @@ class Compiler {
     ++program_.errors_per_evaluation;
     push(last_result_);
   }
-  // Returns false when the operator finds too few operands, which ends every evaluation.
+  // Both return false when the operator finds too few operands, which ends every evaluation.
   bool unary_not();
-  bool binary(Op op);
+  bool binary(bool is_or);
+  bool out_of_registers() const { return next_register_ >= kMaxRegisters; }
   Program finish();
+  Program always_false();
 
  private:
   void push(Slot s) {
@@ -55,19 +63,22 @@ class Compiler {
     stack_.pop_back();
     return s;  // the caller releases it
   }
+  bool is_temporary(Slot s) const { return s.is_constant == 0 && s.payload >= first_temporary(); }
   void retain(Slot s) {
-    if (!s.is_constant && is_temporary(s.reg)) ++uses_[s.reg - first_temporary()];
+    if (is_temporary(s)) ++uses_[s.payload - first_temporary()];
   }
-  void release(Slot s);
+  void release(Slot s) {
+    if (is_temporary(s) && --uses_[s.payload - first_temporary()] == 0) free_.push_back(s.payload);
+  }
+  // The operator's result becomes what an unknown character pushes; it is pushed itself.
   void set_result(Slot s) {
     retain(s);
     release(last_result_);
     last_result_ = s;
     push(s);
   }
-  Slot emit(Op op, Slot a, Slot b);
+  Slot emit(bool is_or, Slot a, Slot b);
   std::uint32_t first_temporary() const { return static_cast<std::uint32_t>(program_.variables); }
-  bool is_temporary(std::uint32_t r) const { return r >= first_temporary(); }
   void drop_dead_code();
 
   Program program_;
@@ -78,12 +89,7 @@ class Compiler {
   Slot last_result_ = constant_slot(0);
 };
 
-void Compiler::release(Slot s) {
-  if (s.is_constant || !is_temporary(s.reg)) return;
-  if (--uses_[s.reg - first_temporary()] == 0) free_.push_back(s.reg);
-}
-
-Slot Compiler::emit(Op op, Slot a, Slot b) {
+Slot Compiler::emit(bool is_or, Slot a, Slot b) {
   std::uint32_t dst;
   if (!free_.empty()) {
     dst = free_.back();
@@ -92,38 +98,41 @@ Slot Compiler::emit(Op op, Slot a, Slot b) {
     dst = next_register_++;
     uses_.push_back(0);
   }
-  program_.code.push_back({op, false, dst, a.reg, b.reg});
-  return {false, 0, dst};
+  program_.code.push_back({dst, is_or ? 1U : 0U, a.negated, b.negated, 0, a.payload, b.payload});
+  return register_slot(dst, false);
 }
 
+// The evaluator's "!" gives 0 for the value 1 and 1 for anything else.
 bool Compiler::unary_not() {
   if (stack_.empty()) return false;
   const Slot v = pop();
-  const Slot r = v.is_constant ? constant_slot(v.value == 1 ? 0 : 1) : emit(Op::kNot, v, v);
+  const Slot r = v.is_constant != 0 ? constant_slot(v.value() == 1 ? 0 : 1)
+                                    : register_slot(v.payload, v.negated == 0);
+  retain(r);
   release(v);
   set_result(r);
+  release(r);
   return true;
 }
 
 // Folding follows the evaluator: "*" is 1 when both operands are non-zero, "+" when either is.
-bool Compiler::binary(Op op) {
+bool Compiler::binary(bool is_or) {
   if (stack_.size() < 2) return false;
   const Slot right = pop();
   const Slot left = pop();
   Slot r;
-  if (left.is_constant && right.is_constant) {
-    const bool l = left.value != 0, rt = right.value != 0;
-    r = constant_slot(op == Op::kAnd ? (l && rt) : (l || rt));
-  } else if (left.is_constant || right.is_constant) {
-    const Slot c = left.is_constant ? left : right;
-    const Slot other = left.is_constant ? right : left;
-    const bool absorbs = (op == Op::kAnd) ? c.value == 0 : c.value != 0;
-    r = absorbs ? constant_slot(op == Op::kAnd ? 0 : 1) : other;
+  if (left.is_constant != 0 && right.is_constant != 0) {
+    const bool l = left.value() != 0, rt = right.value() != 0;
+    r = constant_slot(is_or ? (l || rt) : (l && rt));
+  } else if (left.is_constant != 0 || right.is_constant != 0) {
+    const Slot c = left.is_constant != 0 ? left : right;
+    const Slot other = left.is_constant != 0 ? right : left;
+    const bool absorbs = is_or ? c.value() != 0 : c.value() == 0;
+    r = absorbs ? constant_slot(is_or ? 1 : 0) : other;
   } else {
-    r = emit(op, left, right);
+    r = emit(is_or, left, right);
   }
-  // The result is retained before the operands are released, so a register passed through
-  // unchanged is not freed in between.
+  // Retained before the operands are released, so a register passed through is not freed.
   retain(r);
   release(left);
   release(right);
@@ -144,54 +153,58 @@ void Compiler::drop_dead_code() {
     if (!live[ins.dst]) continue;
     live[ins.dst] = false;
     live[ins.a] = true;
-    if (ins.op != Op::kNot) live[ins.b] = true;
+    live[ins.b] = true;
     code[--kept] = ins;
   }
   code.erase(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(kept));
-  code.shrink_to_fit();
+  if (code.size() < code.capacity() / 2) code.shrink_to_fit();
 }
 
 Program Compiler::finish() {
   program_.registers = next_register_;
-  if (stack_.empty() || stack_.back().is_constant) {
+  if (stack_.empty() || stack_.back().is_constant != 0) {
     program_.constant = true;
-    program_.constant_result = !stack_.empty() && stack_.back().value != 0;
-    program_.code.clear();
-    program_.code.shrink_to_fit();
+    program_.constant_result = !stack_.empty() && stack_.back().value() != 0;
+    program_.code = {};
   } else {
-    program_.result = stack_.back().reg;
+    program_.result = stack_.back().payload;
+    program_.result_negated = stack_.back().negated != 0;
+    stack_ = {};
     drop_dead_code();
   }
   return std::move(program_);
 }
 
-Program always_false(Program p) {
-  p.constant = true;
-  p.constant_result = false;
-  p.code.clear();
-  p.code.shrink_to_fit();
-  return p;
+Program Compiler::always_false() {
+  ++program_.errors_per_evaluation;  // the operator that found too few operands
+  program_.constant = true;
+  program_.constant_result = false;
+  program_.code = {};
+  return std::move(program_);
 }
 
 }  // namespace
 
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables) {
-  Compiler c(variables);
+  std::size_t binary_operators = 0;
+  for (char ch : text) binary_operators += (ch == '*' || ch == '+') ? 1 : 0;
+  Compiler c(variables, binary_operators);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
+    const std::int32_t var =
+        (ch >= 'a' && ch <= 'z') ? letter_variable[static_cast<std::size_t>(ch - 'a')] : -1;
     if (ch == ' ') continue;
     if (ch == '0' || ch == '1') {
       c.operand(constant_slot(read_number(text, i)));
-    } else if (ch >= 'a' && ch <= 'z' && letter_variable[static_cast<std::size_t>(ch - 'a')] >= 0) {
-      const auto v = static_cast<std::uint32_t>(letter_variable[static_cast<std::size_t>(ch - 'a')]);
-      c.operand({false, 0, v});
+    } else if (var >= 0) {
+      c.operand(register_slot(static_cast<std::uint32_t>(var), false));
     } else if (ch == '!' || ch == '*' || ch == '+') {
-      const bool ok = ch == '!' ? c.unary_not() : c.binary(ch == '*' ? Op::kAnd : Op::kOr);
-      if (!ok) {
-        Program p = c.finish();
-        ++p.errors_per_evaluation;
-        return always_false(std::move(p));
+      if (!(ch == '!' ? c.unary_not() : c.binary(ch == '+'))) return c.always_false();
+      if (c.out_of_registers()) {
+        Program p;
+        p.too_large = true;
+        return p;
       }
     } else {
       c.unknown();

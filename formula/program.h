@@ -2,10 +2,11 @@
 //
 // The program mirrors the stack evaluation of the text character by character, but does it once
 // for all assignments: every stack slot holds either a constant (folded at compile time) or a
-// register. Registers 0..variables-1 hold the free variables; the rest are temporaries, reused as
-// soon as nothing on the stack refers to them, so the register count follows the number of live
-// intermediate results, not the length of the text. Instructions that cannot reach the result are
-// dropped.
+// register, possibly negated: "!" costs no instruction, it flips the slot's negation, which the
+// instruction that reads the slot applies. Registers 0..variables-1 hold the free variables; the
+// rest are temporaries, reused as soon as nothing on the stack refers to them, so the register
+// count follows the number of live intermediate results, not the length of the text.
+// Instructions that cannot reach the result are dropped.
 #pragma once
 
 #include <array>
@@ -15,21 +16,23 @@
 
 namespace satsweep {
 
-enum class Op : std::uint8_t { kNot, kAnd, kOr };
+inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
 
-// dst = op(a, b); `b` is unused by kNot. A `spine` instruction is an "and" whose value bounds the
-// result from above: every lane it makes false is false in the result too.
+// dst = (a ^ negate_a) op (b ^ negate_b), op "and" or "or". A `spine` instruction is an "and"
+// whose value bounds the result from above: every lane it makes false is false in the result.
 struct Instruction {
-  Op op;
-  bool spine = false;
-  std::uint32_t dst;
+  std::uint32_t dst : 28;
+  std::uint32_t is_or : 1;
+  std::uint32_t negate_a : 1;
+  std::uint32_t negate_b : 1;
+  std::uint32_t spine : 1;
   std::uint32_t a;
   std::uint32_t b;
 };
 
 struct Program {
-  std::int32_t variables = 0;    // free variables, variable 0 the most significant
-  std::uint32_t registers = 0;   // variables plus temporaries
+  std::int32_t variables = 0;   // free variables, variable 0 the most significant
+  std::uint32_t registers = 0;  // variables plus temporaries
   std::vector<Instruction> code;
   // Error lines one evaluation writes (unknown characters, an operand-short operator).
   std::uint64_t errors_per_evaluation = 0;
@@ -37,7 +40,10 @@ struct Program {
   // result folded to a constant. Then `code` is empty and `constant_result` is that value.
   bool constant = false;
   bool constant_result = false;
-  std::uint32_t result = 0;      // register of the result when not constant
+  std::uint32_t result = 0;  // register of the result when not constant
+  bool result_negated = false;
+  // The text needs more registers than an instruction can name; nothing else is set.
+  bool too_large = false;
 };
 
 // The variable that each letter stands for, or -1 when the letter is unbound (the evaluation then
@@ -52,25 +58,29 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
 
 // --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
 
-// Marks the "and" instructions through which the result is reached from its conjuncts.
-void mark_spine(Program& program);
-
 // A conjunct of the result with the instructions that compute it (in program order), the
-// register that holds it afterwards and the variables it depends on (bit v for variable v).
-// A clause, an "or" of variables and negated variables, also has its literals as two masks.
+// register that holds it afterwards (negated when `negated`) and the variables it depends on
+// (bit v for variable v). A clause, an "or" of variables and negated variables, also has its
+// literals as two masks.
 struct Conjunct {
   std::vector<Instruction> code;
   std::uint32_t result = 0;
+  bool negated = false;
   std::uint64_t support = 0;
   bool is_clause = false;
   std::uint64_t positive = 0;
   std::uint64_t negative = 0;
 };
 
+// Whether the conjunct analysis below is worth its memory for this program.
+bool worth_splitting(const Program& program);
+
 // The conjuncts of the result: one when the result is no "and" of several. Empty when the
-// program has more than 64 variables, or when conjuncts that share instructions would together
-// be much larger than the program.
+// program has more than 64 variables, or when conjuncts share instructions.
 std::vector<Conjunct> split_conjuncts(const Program& program);
+
+// Marks the "and" instructions through which the result is reached from its conjuncts.
+void mark_spine(Program& program);
 
 // Renumbers the variables so that the conjuncts of the result are decided as early as possible
 // in the search order: the lowest variables (the block's lanes) and then the first high ones

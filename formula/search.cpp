@@ -86,6 +86,10 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
     return;
   }
   Program program = compile_program(text, var, std::max(last - current + 1, 0));
+  if (program.too_large) {
+    search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
+    return;
+  }
   text = std::string();  // the program is all that is needed now
   const bool first_true = program.errors_per_evaluation > 0;
   const SearchOutcome outcome = block_search(program, first_true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -151,10 +152,21 @@ TEST_F(SearchDifferential, AgreesOnWideFormulas) {
 // Conjunctions over more variables than a block holds, where the walk narrows the live lanes
 // conjunct by conjunct; an unclosed "(" in front asks for the first true assignment.
 TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
-  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 240; ++seed) {
     std::mt19937_64 rng(seed * 15485863);
-    const int letters = 10 + static_cast<int>(rng() % 4);
-    std::string line = random_cnf(rng, letters, 1 + static_cast<int>(rng() % (5 * letters)));
+    const int letters = 12 + static_cast<int>(rng() % 3);
+    std::string line;
+    if (seed % 2 == 0) {
+      line = random_cnf(rng, letters, 1 + static_cast<int>(rng() % (5 * letters)));
+    } else {  // conjuncts that are small formulas of any shape, some negated
+      const int conjuncts = letters / 2 + static_cast<int>(rng() % static_cast<std::uint64_t>(letters));
+      for (int c = 0; c < conjuncts; ++c) {
+        std::string part = random_formula(rng, letters, 2 + static_cast<int>(rng() % 2));
+        std::replace(part.begin(), part.end(), '0', 'a');  // no constant conjuncts
+        std::replace(part.begin(), part.end(), '1', 'b');
+        line += (c > 0 ? "*" : "") + (rng() % 3 == 0 ? "(!(" + part + "))" : "(" + part + ")");
+      }
+    }
     if (rng() % 2 == 0) line = "(" + line;
     const std::int32_t n = count_variables(infix_to_postfix(line));
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
@@ -168,6 +180,9 @@ TEST_F(SearchDifferential, AgreesOnCraftedLines) {
       // the first clause seems to need c and the line seems unsatisfiable.
       "((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
       "(((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
+      // "not (a and b)" is the clause "(not a) or (not b)".
+      "(!(a*b))*a*b*c*d*e*f*g*h*i*j*k*l*m",
+      "(!((!a)*b))*(!a)*b*c*d*e*f*g*h*i*j*k*l*m",
       // The only true assignment is the last one, past every block.
       "(a*b*c*d*e*f*g*h*i*j*k*l*m*n",
       // A conjunct shared through an unclosed "(" that copies the value of the last operator.
