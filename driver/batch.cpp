@@ -1,5 +1,9 @@
 #include "driver/batch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -56,10 +60,15 @@ void run_batch() {
   result.close();
 }
 
-void ignore_broken_pipe() {
-#ifdef SIGPIPE
+void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
-#endif
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is `fd` itself, since the lower ones are open by now.
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) close(opened);
+    }
+  }
 }
 
 }  // namespace satsweep

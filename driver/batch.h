@@ -7,7 +7,9 @@ namespace satsweep {
 // read or written is left failed and the run goes on.
 void run_batch();
 
-// Keeps a closed pipe on standard output from ending the process: such a write just fails.
-void ignore_broken_pipe();
+// Makes writes to standard output safe: a closed pipe no longer ends the process (the write just
+// fails), and a closed standard descriptor is reopened on /dev/null, so that neither report nor
+// input can be opened on it and receive the error lines.
+void prepare_standard_streams();
 
 }  // namespace satsweep

@@ -1,7 +1,7 @@
 #include "driver/batch.h"
 
 int main() {
-  satsweep::ignore_broken_pipe();
+  satsweep::prepare_standard_streams();
   satsweep::run_batch();
   return 0;
 }
