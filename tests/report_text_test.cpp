@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DefaultDoubleTextTest,
                                            TimeTextCase{"UpperCaseExponent", "2.15E-05", false},
                                            TimeTextCase{"DecimalComma", "12,3457", false},
                                            TimeTextCase{"Negative", "-0.5", false},
+                                           TimeTextCase{"NotANumber", "nan", false},
                                            TimeTextCase{"Blank", " 0.5", false},
                                            TimeTextCase{"Empty", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <locale>
-#include <regex>
 #include <sstream>
 
 namespace satsweep::test {
@@ -13,14 +12,13 @@ constexpr std::string_view kTimePrefix = "Time : ";
 }  // namespace
 
 bool is_default_double_text(std::string_view text) {
-  // The shapes of general notation: an integer, a fraction without trailing zeros, or one digit
-  // (and a fraction without trailing zeros) with a signed exponent of at least two digits.
-  static const std::regex shape(
-      R"((0|[1-9][0-9]*)(\.[0-9]*[1-9])?|[1-9](\.[0-9]*[1-9])?e[+-][0-9]{2,3})");
+  // A leading digit rules out signs, blanks, "inf" and "nan"; the other characters are those of
+  // plain and exponent notation.
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  if (text.find_first_not_of("0123456789.e+-") != std::string_view::npos) return false;
+  // Writing the value back must give the same text: this settles the number of digits, the
+  // dropped trailing zeros and the choice between plain and exponent notation.
   const std::string s(text);
-  if (!std::regex_match(s, shape)) return false;
-  // The shape alone allows too many digits or the wrong notation for the exponent; writing the
-  // value back must give the same text.
   std::ostringstream again;
   again.imbue(std::locale::classic());
   again << std::strtod(s.c_str(), nullptr);
