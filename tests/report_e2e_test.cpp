@@ -132,6 +132,17 @@ TEST(ExampleTest, BundledInputGivesExpectedReport) {
   EXPECT_EQ(run_and_mask(dir, ""), read_whole(SATSWEEP_TEST_DATA "/example_report.txt"));
 }
 
+// A non-blocking standard output takes only part of a large write at times; the lines must still
+// arrive whole and in full number.
+TEST(NonBlockingStdoutTest, ErrorLinesArriveWhole) {
+  const test::ScratchDir dir;
+  dir.write_file("input_date.txt", "(a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p\n(a+b\n");
+  const test::BatchRun run = test::run_batch_in(dir, test::StdoutKind::kCaptureNonBlocking);
+  EXPECT_TRUE(run.process.exited_with(0)) << test::describe(run.process);
+  EXPECT_TRUE(run.process.stdout_bytes == error_lines(65536 + 2))
+      << "standard output holds " << run.process.stdout_bytes.size() << " bytes";
+}
+
 TEST(ArgumentsTest, AreIgnored) {
   const test::ScratchDir dir;
   dir.write_file("input_date.txt", "a*!b\n");

@@ -44,6 +44,34 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+// The descriptors that become the child's standard output: `write` is what the child gets (-1
+// for none), `read` what the parent reads (-1 when nothing is captured).
+Pipe prepare_stdout(StdoutKind kind) {
+  Pipe out{};
+  switch (kind) {
+    case StdoutKind::kCapture:
+      out = make_pipe();
+      break;
+    case StdoutKind::kCaptureNonBlocking:
+      out = make_pipe();
+      fcntl(out.write, F_SETFL, fcntl(out.write, F_GETFL) | O_NONBLOCK);
+      break;
+    case StdoutKind::kBrokenPipe:
+      out = make_pipe();
+      close_fd(out.read);  // no reader from the start: every write gets EPIPE
+      break;
+    case StdoutKind::kFullDevice:
+      out.write = open_device("/dev/full", O_WRONLY);
+      break;
+    case StdoutKind::kNullDevice:
+      out.write = open_device("/dev/null", O_WRONLY);
+      break;
+    case StdoutKind::kClosed:
+      break;
+  }
+  return out;
+}
+
 // What the child needs, prepared before fork so that the child only calls async-signal-safe
 // functions between fork and exec.
 struct ChildSetup {
@@ -84,26 +112,34 @@ void place(int from, int to) {
   _exit(127);
 }
 
+// One pipe that the parent reads, and how: a slow reader takes small pieces with a pause after
+// each, so that the pipe fills up and the program meets partial writes.
+struct Reader {
+  int fd = -1;
+  std::string* bytes = nullptr;
+  bool slow = false;
+};
+
 // Reads both pipes until they reach their end or the deadline passes; false on the deadline.
-bool drain(int& out_fd, std::string& out, int& err_fd, std::string& err,
-           Clock::time_point deadline) {
+bool drain(Reader (&readers)[2], Clock::time_point deadline) {
   char buffer[65536];
-  while (out_fd >= 0 || err_fd >= 0) {
+  while (readers[0].fd >= 0 || readers[1].fd >= 0) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    pollfd fds[2] = {{readers[0].fd, POLLIN, 0}, {readers[1].fd, POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw_errno("poll");
-    std::pair<int*, std::string*> streams[2] = {{&out_fd, &out}, {&err_fd, &err}};
     for (int i = 0; i < 2; ++i) {
-      if (*streams[i].first < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = read(*streams[i].first, buffer, sizeof buffer);
+      Reader& r = readers[i];
+      if (r.fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(r.fd, buffer, r.slow ? 4096 : sizeof buffer);
       if (n > 0) {
-        streams[i].second->append(buffer, static_cast<std::size_t>(n));
+        r.bytes->append(buffer, static_cast<std::size_t>(n));
+        if (r.slow) usleep(200);
       } else if (n == 0 || errno != EINTR) {
-        close_fd(*streams[i].first);
+        close_fd(r.fd);
       }
     }
   }
@@ -128,25 +164,8 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
   for (std::string& arg : argv_text) setup.argv.push_back(arg.data());
   setup.argv.push_back(nullptr);
 
-  Pipe out{};
+  Pipe out = prepare_stdout(options.stdout_kind);
   Pipe err = make_pipe();
-  switch (options.stdout_kind) {
-    case StdoutKind::kCapture:
-      out = make_pipe();
-      break;
-    case StdoutKind::kBrokenPipe:
-      out = make_pipe();
-      close_fd(out.read);  // no reader from the start: every write gets EPIPE
-      break;
-    case StdoutKind::kFullDevice:
-      out.write = open_device("/dev/full", O_WRONLY);
-      break;
-    case StdoutKind::kNullDevice:
-      out.write = open_device("/dev/null", O_WRONLY);
-      break;
-    case StdoutKind::kClosed:
-      break;
-  }
   int null_in =
       options.stdin_kind == StdinKind::kNullDevice ? open_device("/dev/null", O_RDONLY) : -1;
   setup.stdin_fd = null_in;
@@ -162,14 +181,16 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
   close_fd(null_in);
 
   RunResult result;
-  const bool in_time = drain(out.read, result.stdout_bytes, err.read, result.stderr_bytes,
-                             Clock::now() + options.timeout);
+  Reader readers[2] = {
+      {out.read, &result.stdout_bytes, options.stdout_kind == StdoutKind::kCaptureNonBlocking},
+      {err.read, &result.stderr_bytes, false}};
+  out.read = err.read = -1;  // the readers own them now
+  const bool in_time = drain(readers, Clock::now() + options.timeout);
   if (!in_time) {
     result.timed_out = true;
     kill(pid, SIGKILL);
   }
-  close_fd(out.read);
-  close_fd(err.read);
+  for (Reader& r : readers) close_fd(r.fd);
   const int status = wait_for(pid);
   result.exited = WIFEXITED(status);
   result.exit_status = result.exited ? WEXITSTATUS(status) : -1;

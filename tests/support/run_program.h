@@ -15,8 +15,9 @@ enum class StdinKind {
 };
 
 enum class StdoutKind {
-  kCapture,     // a pipe that is read to its end; the bytes land in RunResult::stdout_bytes
-  kClosed,      // descriptor 1 closed before the program starts
+  kCapture,             // a pipe that is read to its end; the bytes land in RunResult::stdout_bytes
+  kCaptureNonBlocking,  // as kCapture, non-blocking and read slowly: writes come back partial
+  kClosed,              // descriptor 1 closed before the program starts
   kBrokenPipe,  // a pipe whose read end is closed before the program starts: writes fail (EPIPE)
   kFullDevice,  // /dev/full: every write fails (ENOSPC)
   kNullDevice,  // /dev/null
@@ -35,7 +36,7 @@ struct RunResult {
   int exit_status = -1;      // meaningful when `exited`
   int term_signal = 0;       // the signal that ended it, 0 when it exited
   bool timed_out = false;    // killed because it outlived RunOptions::timeout
-  std::string stdout_bytes;  // filled for StdoutKind::kCapture only
+  std::string stdout_bytes;  // filled for the two capturing kinds only
   std::string stderr_bytes;  // always captured (sanitizer reports land here)
 
   bool exited_with(int status) const { return exited && exit_status == status; }
