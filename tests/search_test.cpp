@@ -1,0 +1,162 @@
+// search_assignments and the one-assignment-at-a-time reference, held to the same table.
+//
+// The order in which assignments are tried shows through the error lines: a text with a "(" left
+// open writes one line per evaluation, and the search evaluates up to and including the first
+// true assignment, so the count is (index of the first true assignment + 1) x (lines per
+// evaluation), or 2^n x (lines per evaluation) when none is true. Assignments count up with
+// entry 0 as the most significant digit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "formula/formula.h"
+#include "tests/support/error_line_count.h"
+#include "tests/support/reference_search.h"
+
+namespace satsweep {
+namespace {
+
+using SearchFunction = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
+                                bool&);
+
+struct Search {
+  const char* name;
+  SearchFunction run;
+};
+
+const Search kSearches[] = {{"Engine", search_assignments},
+                            {"Reference", reference_search_assignments}};
+
+struct SearchCase {
+  const char* name;
+  std::string text;  // postfix text, as the conversion gives it
+  std::vector<std::int32_t> values;
+  std::int32_t current;
+  std::int32_t last;
+  bool flag_before;
+  bool flag_after;
+  std::uint64_t error_lines;
+};
+
+// A search from the first entry over `n` zeros, as the driver starts it.
+SearchCase from_start(const char* name, std::string text, std::int32_t n, bool found,
+                      std::uint64_t error_lines) {
+  return {name,  std::move(text), std::vector<std::int32_t>(static_cast<std::size_t>(n), 0),
+          0,     n - 1,           false,
+          found, error_lines};
+}
+
+class SearchTest : public ::testing::TestWithParam<std::tuple<Search, SearchCase>> {};
+
+TEST_P(SearchTest, SetsFlagAndWritesErrorLinesOfEvaluatedAssignments) {
+  const auto& [search, c] = GetParam();
+  std::vector<std::int32_t> values = c.values;
+  std::string text = c.text;
+  bool flag = c.flag_before;
+  const test::ErrorLineCount count;
+  search.run(values, text, c.current, c.last, flag);
+  EXPECT_EQ(flag, c.flag_after) << "text \"" << c.text << "\"";
+  EXPECT_EQ(count.lines(), c.error_lines) << "text \"" << c.text << "\"";
+  EXPECT_EQ(values, c.values) << "the caller's values must stay as they were";
+  EXPECT_EQ(text, c.text) << "the caller's text must stay as it was";
+}
+
+std::string case_name(const ::testing::TestParamInfo<SearchTest::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+// Each text is true at exactly one assignment; the error-line count tells its index in the
+// order that was searched. Counting with entry 0 as the least significant digit, or trying 1
+// before 0, gives other counts.
+INSTANTIATE_TEST_SUITE_P(
+    Order, SearchTest,
+    ::testing::Combine(::testing::ValuesIn(kSearches),
+                       ::testing::Values(from_start("TrueAt10", "a b ! * ( ", 2, true, 3),  // (a*!b
+                                         from_start("TrueAt001", "a ! b ! * c * ( ", 3, true, 2),
+                                         from_start("TrueAt010", "a ! b * c ! * ( ", 3, true, 3),
+                                         from_start("TrueAt101", "a b ! * c * ( ", 3, true, 6),
+                                         from_start("TrueAt110", "a b * c ! * ( ", 3, true, 7),
+                                         from_start("TrueAt1111", "a b * c * d * ( ", 4, true,
+                                                    16))),
+    case_name);
+
+// Entry k binds the k-th distinct letter in alphabetical order, so a gap in the alphabet changes
+// nothing about the order, and no letter is left unbound (which would add error lines).
+INSTANTIATE_TEST_SUITE_P(
+    Binding, SearchTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kSearches),
+        ::testing::Values(from_start("GapInAlphabet", "a c ! * ( ", 2, true, 3),  // (a*!c
+                          from_start("LateLetters", "b c ! * ( ", 2, true, 3),
+                          from_start("AlphabeticalNotFirstSeen", "c a ! * ( ", 2, true, 2),
+                          from_start("OnlyZ", "z ! ! ( ", 1, true, 2))),
+    case_name);
+
+// The first true assignment ends the search; without one, all 2^n are evaluated.
+INSTANTIATE_TEST_SUITE_P(
+    Exit, SearchTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kSearches),
+        ::testing::Values(
+            from_start("NoErrorLines", "a b ! * ", 2, true, 0),
+            from_start("NeverTrue", "a a ! * ( ", 1, false, 2),  // (a*!a
+            from_start("NeverTrueTwoLetters", "a b * a ! * ( ", 2, false, 4),
+            from_start("TrueAtFirstOfSixteen",
+                       "a ! b + c + d + e + f + g + h + i + j + k + l + m + n + o + p + ( ", 16,
+                       true, 1),
+            from_start("TrueAtLastOfSixteen",
+                       "a b * c * d * e * f * g * h * i * j * k * l * m * n * o * p * ( ", 16, true,
+                       65536),
+            from_start("NeverTrueTwelve", "a b * c * d * e * f * g * h * i * j * k * l * a ! * ( ",
+                       12, false, 4096))),
+    case_name);
+
+// An operator short of operands makes every evaluation false; its line is written in each one,
+// after the lines of the "(" met before it.
+INSTANTIATE_TEST_SUITE_P(
+    ShortOfOperands, SearchTest,
+    ::testing::Combine(::testing::ValuesIn(kSearches),
+                       ::testing::Values(from_start("ShortOr", "a + ( ", 1, false, 2),  // (+a
+                                         from_start("OpenThenShortOr", "( + a ", 1, false, 4),
+                                         from_start("LoneNot", "! ", 0, false, 1))),
+    case_name);
+
+// Without letters the text is evaluated once, unchanged.
+INSTANTIATE_TEST_SUITE_P(
+    NoLetters, SearchTest,
+    ::testing::Combine(::testing::ValuesIn(kSearches),
+                       ::testing::Values(from_start("ConstantsTrue", "1 0 ! * ", 0, true, 0),
+                                         from_start("ConstantsFalse", "0 1 ! * ", 0, false, 0),
+                                         from_start("ConstantsWithOpen", "1 0 * ( ", 0, false, 1),
+                                         from_start("EmptyText", "", 0, false, 0))),
+    case_name);
+
+// Entries before `current` are kept as given; from `current` on they are enumerated, whatever
+// they held. A flag that is already set stops the search before anything is evaluated.
+INSTANTIATE_TEST_SUITE_P(
+    Entry, SearchTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kSearches),
+        ::testing::Values(
+            SearchCase{"FlagAlreadySet", "a ( ", {0}, 0, 0, true, true, 0},
+            SearchCase{"FlagAlreadySetNoLetters", "( ", {}, 0, -1, true, true, 0},
+            SearchCase{"KeptEntryMakesTrue", "a b ! * c ! * ( ", {1, 0, 0}, 1, 2, false, true, 1},
+            SearchCase{"KeptEntryMakesFalse", "a b ! * c ! * ( ", {0, 0, 0}, 1, 2, false, false, 4},
+            SearchCase{"LastEntryOnly", "a b * c * ( ", {1, 1, 0}, 2, 2, false, true, 2},
+            SearchCase{"EntriesFromCurrentEnumerated",
+                       "a ! b ! * c * ( ",
+                       {0, 1, 1},
+                       1,
+                       2,
+                       false,
+                       true,
+                       2},
+            SearchCase{"CompleteAssignmentGiven", "a b ! * ( ", {1, 0}, 2, 1, false, true, 1})),
+    case_name);
+
+}  // namespace
+}  // namespace satsweep
