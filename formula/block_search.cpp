@@ -106,10 +106,8 @@ int words_log2_for(const Program& program) {
 template <std::size_t W>
 SearchOutcome search_width(Program& program, bool first_true) {
   if (program.variables >= BlockRegisters<W>::kLaneBits + kMinHighToSplit) {
-    if (!first_true) order_variables_by_conjuncts(program);
-    const std::vector<Conjunct> conjuncts = split_conjuncts(program);
+    const std::vector<Conjunct> conjuncts = split_conjuncts(program, !first_true);
     if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, first_true);
-    mark_spine(program);
   }
   return BlockSearch<W>(program, first_true).run();
 }

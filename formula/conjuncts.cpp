@@ -82,9 +82,10 @@ void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
 // Marks the instructions of a conjunct's cone with its number and returns the variables it reads;
 // false when an instruction already belongs to another conjunct.
 bool claim_cone(const Program& program, const Definitions& defs, const Node& root,
-                std::uint32_t mark, std::vector<std::uint32_t>& owner, std::uint64_t& support) {
+                std::uint32_t mark, std::vector<std::uint32_t>& owner, std::uint64_t& support,
+                std::vector<Node>& todo) {
   support = 0;
-  std::vector<Node> todo{root};
+  todo.assign(1, root);
   while (!todo.empty()) {
     const Node n = todo.back();
     todo.pop_back();
@@ -104,9 +105,10 @@ bool claim_cone(const Program& program, const Definitions& defs, const Node& roo
 }
 
 // A clause is an "or" of literals; "not (x and y)" is the "or" of "not x" and "not y".
-void find_clause(const Program& program, const Definitions& defs, const Node& root, Conjunct& c) {
+void find_clause(const Program& program, const Definitions& defs, const Node& root, Conjunct& c,
+                 std::vector<Node>& todo) {
   constexpr std::size_t kMaxClauseNodes = 128;
-  std::vector<Node> todo{root};
+  todo.assign(1, root);
   std::size_t visited = 0;
   while (!todo.empty()) {
     const Node n = todo.back();
@@ -131,17 +133,19 @@ struct Split {
   std::vector<std::uint32_t> owner;  // per instruction: its conjunct's number from 1, or 0
 };
 
-Split split(const Program& program, const Definitions& defs) {
+// Also marks the spine instructions.
+Split split(Program& program, const Definitions& defs) {
   Split s;
   s.owner.assign(program.code.size(), 0);
   bool shared = false;
-  walk_spine(program, defs, [](std::size_t) {}, [&](const Node& n) {
+  std::vector<Node> todo;
+  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = 1; }, [&](const Node& n) {
     Conjunct c;
     c.result = n.reg;
     c.negated = n.negated;
     const auto mark = static_cast<std::uint32_t>(s.conjuncts.size() + 1);
-    shared = shared || !claim_cone(program, defs, n, mark, s.owner, c.support);
-    find_clause(program, defs, n, c);
+    shared = shared || !claim_cone(program, defs, n, mark, s.owner, c.support, todo);
+    find_clause(program, defs, n, c, todo);
     s.conjuncts.push_back(std::move(c));
   });
   if (shared) s.conjuncts.clear();
@@ -185,41 +189,19 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
   return order;
 }
 
-}  // namespace
-
-bool worth_splitting(const Program& program) {
-  return !program.constant && program.variables <= 64 &&
-         program.code.size() <= kMaxAnalysedInstructions;
-}
-
-std::vector<Conjunct> split_conjuncts(const Program& program) {
-  if (!worth_splitting(program)) return {};
-  const Definitions defs = find_definitions(program);
-  Split s = split(program, defs);
-  for (std::size_t i = 0; i < program.code.size(); ++i) {
-    if (s.owner[i] != 0 && !s.conjuncts.empty()) {
-      s.conjuncts[s.owner[i] - 1].code.push_back(program.code[i]);
-    }
+std::uint64_t permute_bits(std::uint64_t mask, const std::vector<std::uint32_t>& renamed) {
+  std::uint64_t out = 0;
+  for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+    out |= std::uint64_t{1} << renamed[static_cast<std::size_t>(std::countr_zero(m))];
   }
-  return std::move(s.conjuncts);
+  return out;
 }
 
-void mark_spine(Program& program) {
-  if (!worth_splitting(program)) return;
-  const Definitions defs = find_definitions(program);
-  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = 1; },
-             [](const Node&) {});
-}
-
-void order_variables_by_conjuncts(Program& program) {
+// The first variables the greedy order chooses become the lanes, the lowest of the search order.
+void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   const std::int32_t n = program.variables;
-  if (!worth_splitting(program) || n < 2) return;
-  const Definitions defs = find_definitions(program);
-  const Split s = split(program, defs);
-  if (s.conjuncts.empty()) return;
   std::vector<std::uint64_t> supports;
-  for (const Conjunct& c : s.conjuncts) supports.push_back(c.support);
-  // The first variables chosen become the lanes, the lowest of the search order.
+  for (const Conjunct& c : conjuncts) supports.push_back(c.support);
   const std::vector<std::uint32_t> order = greedy_order(n, std::move(supports));
   std::vector<std::uint32_t> renamed(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < order.size(); ++k) {
@@ -231,6 +213,29 @@ void order_variables_by_conjuncts(Program& program) {
     ins.b = rename(ins.b);
   }
   program.result = rename(program.result);
+  for (Conjunct& c : conjuncts) {
+    c.result = rename(c.result);
+    c.support = permute_bits(c.support, renamed);
+    c.positive = permute_bits(c.positive, renamed);
+    c.negative = permute_bits(c.negative, renamed);
+  }
+}
+
+}  // namespace
+
+std::vector<Conjunct> split_conjuncts(Program& program, bool reorder) {
+  if (program.constant || program.variables > 64 ||
+      program.code.size() > kMaxAnalysedInstructions) {
+    return {};
+  }
+  const Definitions defs = find_definitions(program);
+  Split s = split(program, defs);
+  if (s.conjuncts.empty()) return {};
+  if (reorder && program.variables >= 2) renumber_variables(program, s.conjuncts);
+  for (std::size_t i = 0; i < program.code.size(); ++i) {
+    if (s.owner[i] != 0) s.conjuncts[s.owner[i] - 1].code.push_back(program.code[i]);
+  }
+  return std::move(s.conjuncts);
 }
 
 }  // namespace satsweep

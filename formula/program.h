@@ -72,20 +72,13 @@ struct Conjunct {
   std::uint64_t negative = 0;
 };
 
-// Whether the conjunct analysis below is worth its memory for this program.
-bool worth_splitting(const Program& program);
-
-// The conjuncts of the result: one when the result is no "and" of several. Empty when the
-// program has more than 64 variables, or when conjuncts share instructions.
-std::vector<Conjunct> split_conjuncts(const Program& program);
-
-// Marks the "and" instructions through which the result is reached from its conjuncts.
-void mark_spine(Program& program);
-
-// Renumbers the variables so that the conjuncts of the result are decided as early as possible
-// in the search order: the lowest variables (the block's lanes) and then the first high ones
-// cover as many conjuncts as a greedy choice can. Changes which assignment is found first, so it
-// is only for a search that needs the verdict alone.
-void order_variables_by_conjuncts(Program& program);
+// The conjuncts of the result (one when the result is no "and" of several), with the "and"
+// instructions above them marked as the spine. With `reorder`, the variables are first
+// renumbered so that the conjuncts are decided as early as possible in the search order: the
+// lowest variables (the block's lanes) and then the first high ones cover as many conjuncts as a
+// greedy choice can; that changes which assignment is found first, so it is only for a search
+// that needs the verdict alone. Empty, and nothing changed, when the program has more than 64
+// variables, is too large for the analysis to pay, or has conjuncts that share instructions.
+std::vector<Conjunct> split_conjuncts(Program& program, bool reorder);
 
 }  // namespace satsweep
