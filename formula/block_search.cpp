@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kMaxWordsLog2 = 3;                    // blocks of up to 8 words, 512 lanes
 constexpr std::size_t kRegisterBudget = 64U << 20;  // bytes of three-valued registers
-constexpr std::int32_t kMinHighToSplit = 3;          // a shorter walk is cheap without analysis
+constexpr std::int32_t kMinHighToSplit = 3;         // a shorter walk is cheap without analysis
 
 template <std::size_t W>
 class BlockSearch {
@@ -120,10 +120,14 @@ SearchOutcome block_search(Program& program, bool first_true) {
     return {found, found ? 1 : saturating_power_of_two(program.variables)};
   }
   switch (words_log2_for(program)) {
-    case 0: return search_width<1>(program, first_true);
-    case 1: return search_width<2>(program, first_true);
-    case 2: return search_width<4>(program, first_true);
-    default: return search_width<8>(program, first_true);
+    case 0:
+      return search_width<1>(program, first_true);
+    case 1:
+      return search_width<2>(program, first_true);
+    case 2:
+      return search_width<4>(program, first_true);
+    default:
+      return search_width<8>(program, first_true);
   }
 }
 

@@ -139,15 +139,17 @@ Split split(Program& program, const Definitions& defs) {
   s.owner.assign(program.code.size(), 0);
   bool shared = false;
   std::vector<Node> todo;
-  walk_spine(program, defs, [&](std::size_t i) { program.code[i].spine = 1; }, [&](const Node& n) {
-    Conjunct c;
-    c.result = n.reg;
-    c.negated = n.negated;
-    const auto mark = static_cast<std::uint32_t>(s.conjuncts.size() + 1);
-    shared = shared || !claim_cone(program, defs, n, mark, s.owner, c.support, todo);
-    find_clause(program, defs, n, c, todo);
-    s.conjuncts.push_back(std::move(c));
-  });
+  walk_spine(
+      program, defs, [&](std::size_t i) { program.code[i].spine = 1; },
+      [&](const Node& n) {
+        Conjunct c;
+        c.result = n.reg;
+        c.negated = n.negated;
+        const auto mark = static_cast<std::uint32_t>(s.conjuncts.size() + 1);
+        shared = shared || !claim_cone(program, defs, n, mark, s.owner, c.support, todo);
+        find_clause(program, defs, n, c, todo);
+        s.conjuncts.push_back(std::move(c));
+      });
   if (shared) s.conjuncts.clear();
   return s;
 }

@@ -30,10 +30,10 @@ const std::array<char, kChunkBytes + kLineSize>& pattern() {
 
 struct Output {
   int fd = 1;
-  bool checked = false;    // whether `fd` was tested for being the null device
-  bool discard = false;    // the null device, a failed stream or -1: count only
+  bool checked = false;  // whether `fd` was tested for being the null device
+  bool discard = false;  // the null device, a failed stream or -1: count only
   std::uint64_t pending_bytes = 0;
-  std::size_t phase = 0;   // bytes of the current line already written
+  std::size_t phase = 0;  // bytes of the current line already written
   std::uint64_t total_lines = 0;
 };
 
@@ -59,7 +59,8 @@ bool wait_writable(int fd) {
 
 void write_pending(Output& out) {
   while (out.pending_bytes > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.pending_bytes, kChunkBytes));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.pending_bytes, kChunkBytes));
     const ssize_t w = ::write(out.fd, pattern().data() + out.phase, n);
     if (w > 0) {
       out.pending_bytes -= static_cast<std::uint64_t>(w);

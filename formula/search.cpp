@@ -6,6 +6,8 @@
 // then does the first true assignment need to be exact; a text that writes no error line only
 // needs its verdict.
 
+#include "formula/search.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -16,7 +18,6 @@
 #include "formula/formula.h"
 #include "formula/letters.h"
 #include "formula/program.h"
-#include "formula/search.h"
 
 namespace satsweep {
 namespace {

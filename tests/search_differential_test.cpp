@@ -63,7 +63,8 @@ std::string random_cnf(std::mt19937_64& rng, int letters, int clauses) {
     const int width = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < width; ++k) {
       if (k > 0) line += "+";
-      const std::string letter(1, static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
+      const std::string letter(
+          1, static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
       line += rng() % 2 == 0 ? letter : "(!" + letter + ")";
     }
     line += ")";
@@ -88,10 +89,14 @@ std::string random_soup(std::mt19937_64& rng, int letters, int length) {
 // Lines whose defects the reference also meets: an unclosed "(", a stray ")", a dangling operator.
 std::string damage(std::mt19937_64& rng, std::string line) {
   switch (rng() % 5) {
-    case 0: return "(" + line;
-    case 1: return line + ")";
-    case 2: return line.insert(rng() % (line.size() + 1), 1, "+*!("[rng() % 4]);
-    default: return line;
+    case 0:
+      return "(" + line;
+    case 1:
+      return line + ")";
+    case 2:
+      return line.insert(rng() % (line.size() + 1), 1, "+*!("[rng() % 4]);
+    default:
+      return line;
   }
 }
 
@@ -101,7 +106,8 @@ void expect_same(const std::string& line, std::uint64_t seed, std::int32_t curre
   const std::int32_t last = static_cast<std::int32_t>(values.size()) - 1;
   const Observed fast = observe(search_assignments, values, text, current, last);
   const Observed slow = observe(reference_search_assignments, values, text, current, last);
-  ASSERT_EQ(fast.flag, slow.flag) << "seed " << seed << " line [" << line << "] current " << current;
+  ASSERT_EQ(fast.flag, slow.flag) << "seed " << seed << " line [" << line << "] current "
+                                  << current;
   ASSERT_EQ(fast.error_lines, slow.error_lines)
       << "seed " << seed << " line [" << line << "] current " << current;
 }
@@ -115,9 +121,11 @@ class SearchDifferential : public ::testing::Test {
 TEST_F(SearchDifferential, AgreesWithReferenceOnRandomLines) {
   for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
     std::mt19937_64 rng(seed);
-    const int letters = seed % 10 == 0 ? 13 + static_cast<int>(rng() % 4) : static_cast<int>(rng() % 13);
-    std::string line = rng() % 4 == 0 ? random_soup(rng, letters, 1 + static_cast<int>(rng() % 40))
-                                      : random_formula(rng, letters, 1 + static_cast<int>(rng() % 30));
+    const int letters =
+        seed % 10 == 0 ? 13 + static_cast<int>(rng() % 4) : static_cast<int>(rng() % 13);
+    std::string line = rng() % 4 == 0
+                           ? random_soup(rng, letters, 1 + static_cast<int>(rng() % 40))
+                           : random_formula(rng, letters, 1 + static_cast<int>(rng() % 30));
     line = damage(rng, line);
     const std::int32_t n = count_variables(infix_to_postfix(line));
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
@@ -129,11 +137,13 @@ TEST_F(SearchDifferential, AgreesWhenEnteredBelowTheTop) {
   for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
     std::mt19937_64 rng(seed * 7919);
     const int letters = 1 + static_cast<int>(rng() % 10);
-    const std::string line = damage(rng, random_formula(rng, letters, 1 + static_cast<int>(rng() % 20)));
+    const std::string line =
+        damage(rng, random_formula(rng, letters, 1 + static_cast<int>(rng() % 20)));
     const std::int32_t n = count_variables(infix_to_postfix(line));
     std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
     for (auto& v : values) v = static_cast<std::int32_t>(rng() % 4) - 1;  // -1, 0, 1, 2
-    const std::int32_t current = n == 0 ? 0 : static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(n + 1));
+    const std::int32_t current =
+        n == 0 ? 0 : static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(n + 1));
     expect_same(line, seed, current, values);
   }
 }
@@ -142,7 +152,8 @@ TEST_F(SearchDifferential, AgreesWhenEnteredBelowTheTop) {
 TEST_F(SearchDifferential, AgreesOnWideFormulas) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     std::mt19937_64 rng(seed * 104729);
-    const std::string line = damage(rng, random_formula(rng, 20, 30 + static_cast<int>(rng() % 30)));
+    const std::string line =
+        damage(rng, random_formula(rng, 20, 30 + static_cast<int>(rng() % 30)));
     const std::int32_t n = count_variables(infix_to_postfix(line));
     if (n > 18) continue;  // keep the reference's 2^n evaluations affordable
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
@@ -159,7 +170,8 @@ TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
     if (seed % 2 == 0) {
       line = random_cnf(rng, letters, 1 + static_cast<int>(rng() % (5 * letters)));
     } else {  // conjuncts that are small formulas of any shape, some negated
-      const int conjuncts = letters / 2 + static_cast<int>(rng() % static_cast<std::uint64_t>(letters));
+      const int conjuncts =
+          letters / 2 + static_cast<int>(rng() % static_cast<std::uint64_t>(letters));
       for (int c = 0; c < conjuncts; ++c) {
         std::string part = random_formula(rng, letters, 2 + static_cast<int>(rng() % 2));
         std::replace(part.begin(), part.end(), '0', 'a');  // no constant conjuncts
