@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Writes a seeded input_date.txt for one benchmark family of satsweep.
+
+  gen_formulas.py --family NAME [--seed N] [--out FILE] [--lines N] [--tokens N] [--expect FILE]
+
+Families (line counts are the defaults; --lines changes them):
+  U26    20 unsatisfiable random 3-CNF lines over all 26 letters, 208 clauses each
+  S26    20 satisfiable 26-letter lines whose first solution in search order is at 2^25 or later
+         (a*b*...*z, its mirror, then random CNF with a planted late solution)
+  R20    200 random 3-CNF lines over the letters a..t, 85 clauses (4.26 per letter)
+  SMALL  100,000 small random formulas over 1 to 6 letters, 1 to 40 tokens
+  LONG   20 random formulas of about --tokens (100,000) tokens over at most 10 letters
+  OPEN   40 lines with a "(" left open, over up to 20 letters, that write error lines
+         (about 18 million in all)
+
+The same family, seed, --lines and --tokens always give the same file. --expect writes, per
+line, what the program must report: "Exists N" or "Not Exists N", N being the number of error
+lines the line writes (see formula_oracle.py).
+
+Formula syntax: letters, "+" or, "*" and, "!" not (reaching to the end of its group, so a
+negated literal is written "(!b)"), parentheses. A clause reads "(a+(!b)+c)".
+"""
+
+import argparse
+import random
+import sys
+from typing import Callable, Dict, List, Optional, Sequence, Tuple
+
+import formula_oracle as oracle
+from formula_oracle import LETTERS, Clause, Outcome
+
+Line = Tuple[str, Outcome]
+
+
+def below(rng: random.Random, n: int) -> int:
+    """Uniform in [0, n); built on getrandbits so that every Python 3 gives the same stream."""
+    bits = max(1, (n - 1).bit_length())
+    while True:
+        r = rng.getrandbits(bits)
+        if r < n:
+            return r
+
+
+def pick(rng: random.Random, items: Sequence):
+    return items[below(rng, len(items))]
+
+
+def sample_letters(rng: random.Random, k: int) -> str:
+    pool = list(LETTERS)
+    for i in range(k):
+        j = i + below(rng, len(pool) - i)
+        pool[i], pool[j] = pool[j], pool[i]
+    return "".join(sorted(pool[:k]))
+
+
+# --- CNF -----------------------------------------------------------------------------------
+
+
+def random_clause(rng: random.Random, n: int) -> Clause:
+    """Three distinct variables out of n, each negated with probability 1/2."""
+    chosen: List[int] = []
+    while len(chosen) < 3:
+        v = below(rng, n) + 1
+        if v not in chosen:
+            chosen.append(v)
+    return tuple(v if rng.getrandbits(1) else -v for v in chosen)
+
+
+def random_cnf(rng: random.Random, n: int, m: int) -> List[Clause]:
+    """m random clauses in which every one of the n variables occurs."""
+    while True:
+        clauses = [random_clause(rng, n) for _ in range(m)]
+        if len({abs(lit) for c in clauses for lit in c}) == n:
+            return clauses
+
+
+def planted_cnf(rng: random.Random, n: int, m: int, hidden: Sequence[int]) -> List[Clause]:
+    """m random clauses, each true under the assignment `hidden`, every variable occurring."""
+    while True:
+        clauses: List[Clause] = []
+        while len(clauses) < m:
+            c = random_clause(rng, n)
+            if any((hidden[abs(lit) - 1] == 1) == (lit > 0) for lit in c):
+                clauses.append(c)
+        if len({abs(lit) for c in clauses for lit in c}) == n:
+            return clauses
+
+
+def cnf_text(letters: str, clauses: Sequence[Clause]) -> str:
+    def literal(lit: int) -> str:
+        c = letters[abs(lit) - 1]
+        return c if lit > 0 else f"(!{c})"
+
+    return "*".join("(" + "+".join(literal(lit) for lit in c) + ")" for c in clauses)
+
+
+Solved = Tuple[List[Clause], Optional[List[int]]]  # clauses and their first solution
+
+
+def cnf_line(letters: str, solved: Solved, open_parens: int = 0) -> Line:
+    clauses, solution = solved
+    text = "(" * open_parens + cnf_text(letters, clauses)
+    return text, oracle.cnf_outcome(len(letters), solution, open_parens)
+
+
+def solved_cnf(rng: random.Random, n: int, m: int) -> Solved:
+    clauses = random_cnf(rng, n, m)
+    return clauses, oracle.first_solution(n, clauses)
+
+
+def unsatisfiable_cnf(rng: random.Random, n: int, m: int) -> Solved:
+    while True:
+        clauses, solution = solved_cnf(rng, n, m)
+        if solution is None:
+            return clauses, None
+
+
+def late_cnf(rng: random.Random, n: int, m: int) -> Solved:
+    """A satisfiable CNF whose first solution has the first letter at 1 (index >= 2^(n-1)):
+    planted around an assignment with the first letter 1, kept when the solver confirms it."""
+    while True:
+        hidden = [1] + [rng.getrandbits(1) for _ in range(n - 1)]
+        clauses = planted_cnf(rng, n, m, hidden)
+        solution = oracle.first_solution(n, clauses)
+        if solution is not None and solution[0] == 1:
+            return clauses, solution
+
+
+# --- Random formulas -----------------------------------------------------------------------
+
+
+def random_formula(rng: random.Random, letters: str, tokens: int, p_open: float,
+                   p_close: float, p_not: float) -> str:
+    """A well-formed formula of about `tokens` characters, written left to right.
+
+    Operands and operators alternate; before an operand come "!"s and "("s, after one come ")"s.
+    Any "!" is well-formed here since it takes the rest of its group as its operand. Built in one
+    loop with a depth counter, so deep nesting costs no recursion."""
+    out: List[str] = []
+    depth = 0
+    while True:
+        while rng.random() < p_not:
+            out.append("!")
+        while len(out) < tokens and rng.random() < p_open:
+            out.append("(")
+            depth += 1
+            while rng.random() < p_not:
+                out.append("!")
+        out.append(pick(rng, letters))
+        while depth > 0 and rng.random() < p_close:
+            out.append(")")
+            depth -= 1
+        if len(out) >= tokens:
+            break
+        out.append("+" if rng.getrandbits(1) else "*")
+    out.append(")" * depth)
+    return "".join(out)
+
+
+def formula_line(line: str) -> Line:
+    return line, oracle.truth_table_outcome(line)
+
+
+# --- Families ------------------------------------------------------------------------------
+# Each takes the generator, the number of lines and the token budget (used by LONG only).
+
+
+def family_u26(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [cnf_line(LETTERS, unsatisfiable_cnf(rng, 26, 208)) for _ in range(lines)]
+
+
+def family_s26(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    last = Outcome(True, 0)  # all ones: the very last assignment
+    fixed = [("*".join(LETTERS), last), ("*".join(reversed(LETTERS)), last)]
+    out = fixed[:lines]
+    while len(out) < lines:
+        out.append(cnf_line(LETTERS, late_cnf(rng, 26, 130)))
+    return out
+
+
+def family_r20(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [cnf_line(LETTERS[:20], solved_cnf(rng, 20, 85)) for _ in range(lines)]
+
+
+def family_small(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    out = []
+    for _ in range(lines):
+        letters = sample_letters(rng, 1 + below(rng, 6))
+        size = 1 + below(rng, 40)
+        out.append(formula_line(random_formula(rng, letters, size, 0.25, 0.35, 0.15)))
+    return out
+
+
+# (p_open, p_close) per line in turn: shallow, moderate, balanced, and deepening nesting
+# (depth in the tens of thousands).
+LONG_SHAPES = [(0.1, 0.5), (0.3, 0.3), (0.4, 0.45), (0.5, 0.2)]
+
+
+def family_long(rng: random.Random, lines: int, tokens: int) -> List[Line]:
+    out = []
+    for i in range(lines):
+        k = 10 if i % 2 == 0 else 1 + below(rng, 10)
+        p_open, p_close = LONG_SHAPES[i % len(LONG_SHAPES)]
+        line = random_formula(rng, sample_letters(rng, k), tokens, p_open, p_close, 0.1)
+        out.append(formula_line(line))
+    return out
+
+
+def malformed_open_line(rng: random.Random) -> Line:
+    """A random formula over up to 12 letters with a "(" inserted that nothing closes, and
+    sometimes a leading operator that runs short of operands."""
+    letters = sample_letters(rng, 1 + below(rng, 12))
+    line = random_formula(rng, letters, 10 + below(rng, 200), 0.25, 0.35, 0.15)
+    at = below(rng, len(line) + 1)
+    line = line[:at] + "(" + line[at:]
+    if below(rng, 3) == 0:
+        line = pick(rng, "+*") + line
+    return formula_line(line)
+
+
+def family_open(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """In turn: unsatisfiable over 20 letters (2^20 evaluations), late over 20 letters (more
+    than 2^19), early CNF over 4 to 20 letters behind 1 to 3 "(", and malformed lines."""
+    out = []
+    for i in range(lines):
+        kind = i % 4
+        if kind == 0:
+            out.append(cnf_line(sample_letters(rng, 20), unsatisfiable_cnf(rng, 20, 160), 1))
+        elif kind == 1:
+            out.append(cnf_line(sample_letters(rng, 20), late_cnf(rng, 20, 120), 1))
+        elif kind == 2:
+            n = 4 + below(rng, 17)
+            out.append(cnf_line(sample_letters(rng, n), solved_cnf(rng, n, 2 * n), 1 + below(rng, 3)))
+        else:
+            out.append(malformed_open_line(rng))
+    return out
+
+
+Family = Callable[[random.Random, int, int], List[Line]]
+FAMILIES: Dict[str, Tuple[Family, int]] = {
+    "U26": (family_u26, 20),
+    "S26": (family_s26, 20),
+    "R20": (family_r20, 200),
+    "SMALL": (family_small, 100_000),
+    "LONG": (family_long, 20),
+    "OPEN": (family_open, 40),
+}
+
+
+def generate(family: str, seed: int, lines: int = -1, tokens: int = 100_000) -> List[Line]:
+    make, default_lines = FAMILIES[family]
+    # The family name is part of the seed, so families drawn with one seed are unrelated.
+    rng = random.Random(f"{family}:{seed}")
+    return make(rng, default_lines if lines < 0 else lines, tokens)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--family", required=True, choices=sorted(FAMILIES))
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--out", default="input_date.txt")
+    parser.add_argument("--lines", type=int, default=-1, help="number of lines (family default)")
+    parser.add_argument("--tokens", type=int, default=100_000, help="tokens per LONG line")
+    parser.add_argument("--expect", help="also write each line's expected verdict and error lines")
+    args = parser.parse_args()
+    generated = generate(args.family, args.seed, args.lines, args.tokens)
+    with open(args.out, "w", encoding="ascii", newline="\n") as f:
+        f.writelines(text + "\n" for text, _ in generated)
+    if args.expect:
+        with open(args.expect, "w", encoding="ascii", newline="\n") as f:
+            f.writelines(outcome.as_text() + "\n" for _, outcome in generated)
+    errors = sum(outcome.error_lines for _, outcome in generated)
+    exist = sum(outcome.exists for _, outcome in generated)
+    print(f"{args.family}: {len(generated)} lines, {exist} satisfiable, {errors} error lines",
+          file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,152 @@
+// Micro-benchmarks of search_assignments on lines of every benchmark family, with the
+// one-at-a-time reference search on the same kind of line where it finishes in reasonable time,
+// so that the two rates stand side by side in one run. Error lines are counted, not written.
+//
+// Names: <search>/<family>/<line>, <search> one of "search" (the program's), "reference" (one
+// assignment at a time) and "unpruned" (every block of lanes evaluated, no pruning); <family> a
+// fixture of bench/data, <line> its line number or all_N for all of its N lines; and
+// <search>/cnf/<n> for an unsatisfiable random 3-CNF line over n letters, 8n clauses.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_inputs.h"
+#include "formula/error_line.h"
+#include "formula/formula.h"
+#include "tests/support/reference_search.h"
+#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
+#include "formula/search.h"
+#endif
+
+namespace {
+
+using satsweep::bench::PreparedLine;
+using SearchFn = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
+                          bool&);
+
+bool decide(const PreparedLine& p, SearchFn search) {
+  bool flag = false;
+  search(std::vector<std::int32_t>(static_cast<std::size_t>(p.count), 0), p.postfix, 0, p.count - 1,
+         flag);
+  return flag;
+}
+
+std::int64_t postfix_bytes(const std::vector<PreparedLine>& lines) {
+  std::int64_t bytes = 0;
+  for (const PreparedLine& p : lines) bytes += static_cast<std::int64_t>(p.postfix.size());
+  return bytes;
+}
+
+// Decides every line of `lines` per iteration. A search that gets a verdict wrong is not timed.
+void bm_lines(benchmark::State& state, const std::vector<PreparedLine>& lines, SearchFn search) {
+  for (const PreparedLine& p : lines) {
+    if (decide(p, search) != p.exists) {
+      state.SkipWithError("wrong verdict");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (const PreparedLine& p : lines) {
+      bool flag = decide(p, search);
+      benchmark::DoNotOptimize(flag);
+    }
+  }
+  const auto n = static_cast<std::int64_t>(lines.size());
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetBytesProcessed(state.iterations() * postfix_bytes(lines));
+}
+
+void register_lines(const std::string& name, std::vector<PreparedLine> lines, SearchFn search) {
+  benchmark::RegisterBenchmark(name.c_str(), [lines = std::move(lines),
+                                              search](benchmark::State& state) {
+    bm_lines(state, lines, search);
+  })->Unit(benchmark::kMicrosecond);
+}
+
+// Each selected line of a fixture is its own benchmark; `whole` adds one over all its lines.
+void register_family(const std::string& search_name, SearchFn search, const std::string& family,
+                     const std::vector<std::size_t>& picks, bool whole) {
+  const std::vector<PreparedLine> lines = satsweep::bench::load_fixture(family);
+  for (std::size_t i : picks) {
+    register_lines(search_name + "/" + family + "/" + std::to_string(i), {lines.at(i)}, search);
+  }
+  if (whole) {
+    register_lines(search_name + "/" + family + "/all_" + std::to_string(lines.size()), lines,
+                   search);
+  }
+}
+
+// Unsatisfiable CNF over n letters: every one of the 2^n assignments is decided.
+void bm_cnf(benchmark::State& state, SearchFn search) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const PreparedLine line = satsweep::bench::prepare(satsweep::bench::unsatisfiable_cnf(n), false);
+  bm_lines(state, {line}, search);
+  state.counters["assignments"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(1 << n),
+                         benchmark::Counter::kIsRate);
+}
+
+// The two searches on each size in turn, so that their rates print side by side.
+void register_cnf(SearchFn search, SearchFn reference) {
+  for (std::int64_t n = 4; n <= 14; n += 2) {
+    for (const auto& [name, fn] : {std::pair{"search/cnf", search}, {"reference/cnf", reference}}) {
+      benchmark::RegisterBenchmark(name, [fn](benchmark::State& state) { bm_cnf(state, fn); })
+          ->Arg(n)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+}
+
+void register_families() {
+  const SearchFn search = &satsweep::search_assignments;
+  const SearchFn reference = &satsweep::reference_search_assignments;
+  register_family("search", search, "u26", {0, 1}, false);
+  register_family("search", search, "s26", {0, 2, 3}, false);
+  register_family("search", search, "r20", {0, 1, 2, 3}, true);
+  register_family("search", search, "small", {}, true);
+  register_family("reference", reference, "small", {}, true);
+  register_family("search", search, "long", {0, 1, 2, 3}, false);
+  register_family("reference", reference, "long", {0}, false);
+  register_family("search", search, "open", {0, 2, 3}, false);
+  register_cnf(search, reference);
+}
+
+#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
+// The baseline of the U26 lines: all 2^26 assignments evaluated a block at a time, unpruned.
+void register_unpruned() {
+  const std::vector<PreparedLine> lines = satsweep::bench::load_fixture("u26");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string postfix = lines[i].postfix;
+    benchmark::RegisterBenchmark(("unpruned/u26/" + std::to_string(i)).c_str(),
+                                 [postfix](benchmark::State& state) {
+                                   bool flag = false;
+                                   for (auto _ : state) {
+                                     flag = satsweep::search_unpruned(postfix);
+                                     benchmark::DoNotOptimize(flag);
+                                   }
+                                   if (flag) state.SkipWithError("wrong verdict");
+                                   state.SetItemsProcessed(state.iterations());
+                                 })
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  satsweep::set_error_line_fd(-1);
+  register_families();
+#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
+  register_unpruned();
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
