@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""Whole-run benchmarks of satsweep on the generated families, with the ratios of its targets.
+
+Builds nothing. Build first, in the repository root:
+    cmake --preset bench && cmake --build --preset bench
+Then:
+    python3 bench/run_families.py [BINARY] [--families U26,S26,R20,SMALL,LONG,OPEN] [--runs 5]
+        [--timeout SECONDS] [--max-lines N] [--reference-lines 5] [--seed 1] [--keep DIR]
+
+BINARY defaults to build/bench/satsweep; report_only, reference_satsweep and search_bench are
+taken from the same folder. Every family is generated into a scratch folder with a fixed seed
+and run --runs times. Per family it prints the median wall time of the whole run, the
+per-formula "Time : " values of result.txt (each formula's median over the runs, then their
+median, mean and maximum), the bytes of standard output (sent to a file), the peak resident
+memory, and whether every verdict and the count of error lines are the expected ones. Then the
+ratios, each measured side by side in this run:
+  U26    search vs the unpruned block search over all 2^26 assignments (from search_bench)
+  R20    reference_satsweep, one assignment at a time, on the first --reference-lines lines,
+         against satsweep on the same lines, per formula
+  SMALL  the whole run against report_only, which writes the same report deciding nothing
+  LONG   peak memory against 32 MiB + 8 x the longest line; time per byte of line
+  OPEN   error lines per second against plain 1 MiB writes of as many bytes
+A run that passes --timeout is killed; its finished lines still count, and the family's other
+runs are skipped.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+from typing import List, NamedTuple, Optional, Sequence
+
+BENCH_DIR = Path(__file__).resolve().parent
+sys.path.insert(0, str(BENCH_DIR))
+import gen_formulas  # noqa: E402
+from formula_oracle import Outcome  # noqa: E402
+
+FAMILY_ORDER = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN"]
+ERROR_LINE_BYTES = 9
+GNU_TIME = Path("/usr/bin/time")
+MIB = 1 << 20
+
+
+class Entry(NamedTuple):
+    exists: bool
+    seconds: float
+
+
+class Run(NamedTuple):
+    wall: float
+    peak_kib: Optional[int]
+    timed_out: bool
+    stdout_bytes: int
+    entries: List[Entry]
+
+
+class Family(NamedTuple):
+    name: str
+    folder: Path
+    lines: List[str]
+    expected: List[Outcome]
+
+
+# --- Running one program ---------------------------------------------------------------------
+
+
+def read_report(path: Path) -> List[Entry]:
+    """The complete three-line entries of a report; a torn last entry is dropped."""
+    if not path.exists():
+        return []
+    rows = path.read_bytes().decode("latin-1").split("\n")
+    entries = []
+    for i in range(0, len(rows) - 2, 3):
+        head, timing, separator = rows[i : i + 3]
+        if not timing.startswith("Time : ") or separator != "-" * 30:
+            break
+        entries.append(Entry(head.endswith("  :  Exists"), float(timing[len("Time : ") :])))
+    return entries
+
+
+def peak_from_gnu_time(path: Path) -> Optional[int]:
+    if not path.exists():
+        return None
+    for row in path.read_text(errors="replace").splitlines():
+        if "Maximum resident set size" in row:
+            return int(row.rsplit(":", 1)[1])
+    return None
+
+
+def run_program(binary: Path, folder: Path, timeout: float) -> Run:
+    """Runs `binary` in `folder` (which holds input_date.txt), standard output to a file.
+
+    Peak memory comes from /usr/bin/time -v where it exists, else from the rusage of the
+    child. The program runs in a session of its own, so a timeout kills it whole."""
+    out_path, time_path = folder / "stdout.bin", folder / "time.txt"
+    time_path.unlink(missing_ok=True)
+    (folder / "result.txt").unlink(missing_ok=True)
+    command = [str(binary)]
+    if GNU_TIME.exists():
+        command = [str(GNU_TIME), "-v", "-o", str(time_path)] + command
+    with open(out_path, "wb") as out:
+        start = time.monotonic()
+        process = subprocess.Popen(command, cwd=folder, stdout=out, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        fired = threading.Event()
+        killer = threading.Timer(timeout, kill_session, (process.pid, fired))
+        if timeout <= 0:
+            killer = None
+        if killer:
+            killer.start()
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        if killer:
+            killer.cancel()
+        process.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
+    timed_out = fired.is_set()
+    peak = peak_from_gnu_time(time_path) if GNU_TIME.exists() else usage.ru_maxrss
+    stdout_bytes = out_path.stat().st_size
+    out_path.unlink()
+    return Run(wall, peak, timed_out, stdout_bytes, read_report(folder / "result.txt"))
+
+
+def kill_session(pid: int, fired: threading.Event) -> None:
+    fired.set()
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def run_many(binary: Path, folder: Path, runs: int, timeout: float) -> List[Run]:
+    done = []
+    for _ in range(runs):
+        done.append(run_program(binary, folder, timeout))
+        if done[-1].timed_out:
+            break
+    return done
+
+
+# --- Figures ---------------------------------------------------------------------------------
+
+
+def per_formula_times(runs: Sequence[Run]) -> List[float]:
+    """Each formula's median "Time : " over the runs that finished it."""
+    longest = max((len(r.entries) for r in runs), default=0)
+    times = []
+    for i in range(longest):
+        times.append(statistics.median(r.entries[i].seconds for r in runs if len(r.entries) > i))
+    return times
+
+
+def check_outcomes(family: Family, runs: Sequence[Run]) -> str:
+    """Verdicts of every run against the expected ones, and standard output's bytes for each
+    complete run against the error lines the lines must write."""
+    for n, run in enumerate(runs):
+        for i, entry in enumerate(run.entries):
+            if entry.exists != family.expected[i].exists:
+                return f"WRONG verdict in run {n + 1}, line {i + 1}"
+        if len(run.entries) == len(family.lines):
+            owed = ERROR_LINE_BYTES * sum(o.error_lines for o in family.expected)
+            if run.stdout_bytes != owed:
+                return f"WRONG stdout in run {n + 1}: {run.stdout_bytes} bytes, {owed} owed"
+    finished = min(len(r.entries) for r in runs)
+    return "ok" if finished == len(family.lines) else f"ok for the {finished} lines finished"
+
+
+def seconds(value: float) -> str:
+    if value >= 0.1:
+        return f"{value:.4g} s"
+    return f"{value * 1e3:.4g} ms" if value >= 1e-4 else f"{value * 1e6:.4g} us"
+
+
+def print_family(family: Family, runs: Sequence[Run]) -> None:
+    times = per_formula_times(runs)
+    walls = [r.wall for r in runs]
+    peaks = [r.peak_kib for r in runs if r.peak_kib is not None]
+    finished = min(len(r.entries) for r in runs)
+    print(f"{family.name}: {len(family.lines)} lines, {len(runs)} run(s)"
+          + (f", TIMED OUT: {finished} lines finished" if runs[-1].timed_out else ""))
+    print(f"  whole run, median wall   {seconds(statistics.median(walls))}"
+          f"  (min {seconds(min(walls))}, max {seconds(max(walls))})")
+    if times:
+        print(f"  per formula, Time :      median {seconds(statistics.median(times))},"
+              f" mean {seconds(statistics.fmean(times))}, max {seconds(max(times))}")
+    print(f"  stdout bytes             {runs[0].stdout_bytes}"
+          + ("" if len({r.stdout_bytes for r in runs}) == 1 else " (differs between runs)"))
+    print(f"  peak memory              "
+          + (f"{max(peaks) / 1024:.1f} MiB" if peaks else "not known (run killed)"))
+    print(f"  verdicts and stdout      {check_outcomes(family, runs)}")
+
+
+# --- The ratios ------------------------------------------------------------------------------
+
+
+def ratio_small(family: Family, args, binary: Path, report_only: Path) -> None:
+    """The whole run against report_only, run alternately so that both see the same load."""
+    mine, floor = [], []
+    for _ in range(args.runs):
+        mine.append(run_program(binary, family.folder, args.timeout).wall)
+        floor.append(run_program(report_only, family.folder, args.timeout).wall)
+    a, b = statistics.median(mine), statistics.median(floor)
+    print(f"  SMALL vs report_only     {seconds(a)} / {seconds(b)} = {a / b:.2f}"
+          "  (target <= 1.5; medians of alternate runs)")
+
+
+def ratio_r20(family: Family, args, runs: Sequence[Run], reference: Path) -> None:
+    slice_lines = min(args.reference_lines, len(family.lines))
+    sliced = Family(family.name, family.folder / "reference", family.lines[:slice_lines],
+                    family.expected[:slice_lines])
+    write_input(sliced)
+    ref_runs = run_many(reference, sliced.folder, 1, args.timeout)
+    ref_times = per_formula_times(ref_runs)
+    mine = per_formula_times(runs)
+    done = min(len(ref_times), len(mine))
+    if done == 0:
+        print("  R20 vs reference         no line finished by both within the timeout")
+        return
+    ref_times = ref_times[:done]
+    ref_mean = statistics.fmean(ref_times)
+    mine_mean = statistics.fmean(mine[:done])
+    scope = "all lines" if done == len(family.lines) else f"a slice: the first {done} lines"
+    print(f"  R20 vs reference         on {scope}, per formula: reference {seconds(ref_mean)},"
+          f" satsweep {seconds(mine_mean)}, ratio {ref_mean / mine_mean:.3g}  (target >= 1e4)")
+    if done < len(family.lines):
+        print(f"                           reference scaled to all {len(family.lines)} lines:"
+              f" {seconds(ref_mean * len(family.lines))}")
+    print(f"  R20 mean per formula     {seconds(statistics.fmean(mine))} over {len(mine)} lines"
+          "  (target < 0.1 ms)")
+    agree = check_outcomes(sliced, ref_runs)
+    print(f"  reference verdicts       {agree}")
+
+
+def ratio_long(family: Family, runs: Sequence[Run]) -> None:
+    longest = max(len(line) for line in family.lines)
+    bound = 32 * MIB + 8 * longest
+    peaks = [r.peak_kib for r in runs if r.peak_kib is not None]
+    if peaks:
+        peak = max(peaks) * 1024
+        print(f"  LONG peak memory         {peak / MIB:.1f} MiB vs 32 MiB + 8 x {longest} B ="
+              f" {bound / MIB:.1f} MiB: {'within' if peak <= bound else 'OVER'}")
+    times = per_formula_times(runs)
+    per_byte = [t / len(line) * 1e9 for t, line in zip(times, family.lines)]
+    if per_byte:
+        print(f"  LONG time per byte       {min(per_byte):.3g} to {max(per_byte):.3g} ns"
+              f" (median {statistics.median(per_byte):.3g}) over lines of"
+              f" {min(map(len, family.lines))} to {longest} bytes")
+
+
+def plain_write_seconds(folder: Path, total: int) -> float:
+    chunk = (b"\xce\xf8\xe8\xe1\xea\xe0 !\n" * (MIB // ERROR_LINE_BYTES + 1))[:MIB]
+    path = folder / "plain.bin"
+    start = time.monotonic()
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        left = total
+        while left > 0:
+            left -= os.write(fd, chunk[: min(left, MIB)])
+    finally:
+        os.close(fd)
+    elapsed = time.monotonic() - start
+    path.unlink()
+    return elapsed
+
+
+def ratio_open(family: Family, runs: Sequence[Run]) -> None:
+    complete = [r for r in runs if len(r.entries) == len(family.lines)]
+    if not complete:
+        print("  OPEN write speed         no complete run")
+        return
+    wall = statistics.median(r.wall for r in complete)
+    total = complete[0].stdout_bytes
+    plain = statistics.median(plain_write_seconds(family.folder, total) for _ in range(3))
+    print(f"  OPEN error lines         {total // ERROR_LINE_BYTES} in {seconds(wall)}:"
+          f" {total / wall / MIB:.0f} MiB/s; plain 1 MiB writes of as many bytes"
+          f" {total / plain / MIB:.0f} MiB/s; run / plain = {wall / plain:.2f}")
+
+
+def ratio_u26(search_bench: Path, timeout: float) -> None:
+    if not search_bench.exists():
+        print(f"  U26 vs unpruned          {search_bench} not built")
+        return
+    command = [str(search_bench), "--benchmark_filter=^(search|unpruned)/u26/",
+               "--benchmark_format=json", "--benchmark_min_time=0.2"]
+    try:
+        done = subprocess.run(command, capture_output=True, text=True,
+                              timeout=timeout if timeout > 0 else None)
+    except subprocess.TimeoutExpired:
+        print(f"  U26 vs unpruned          search_bench timed out after {timeout:g} s")
+        return
+    times = {b["name"]: b["real_time"] * unit_seconds(b["time_unit"])
+             for b in json.loads(done.stdout)["benchmarks"] if "error_occurred" not in b}
+    pairs = sorted(n.split("/")[-1] for n in times if n.startswith("unpruned/"))
+    if not pairs:
+        print("  U26 vs unpruned          this build has no unpruned block search")
+        return
+    for line in pairs:
+        fast, slow = times.get(f"search/u26/{line}"), times[f"unpruned/u26/{line}"]
+        if fast is None:
+            print(f"  U26 line {line}: search gave no figure (wrong verdict?)")
+            continue
+        print(f"  U26 line {line} vs unpruned   {seconds(fast)} vs {seconds(slow)}:"
+              f" {slow / fast:.0f} times faster  (target >= 500)")
+
+
+def unit_seconds(unit: str) -> float:
+    return {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
+
+
+# --- Driver ----------------------------------------------------------------------------------
+
+
+def write_input(family: Family) -> None:
+    family.folder.mkdir(parents=True, exist_ok=True)
+    with open(family.folder / "input_date.txt", "w", encoding="ascii", newline="\n") as f:
+        f.writelines(line + "\n" for line in family.lines)
+
+
+def make_family(name: str, args, scratch: Path) -> Family:
+    generated = gen_formulas.generate(name, args.seed)
+    if args.max_lines >= 0:
+        generated = generated[: args.max_lines]
+    family = Family(name, scratch / name, [t for t, _ in generated], [o for _, o in generated])
+    write_input(family)
+    return family
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    repo = BENCH_DIR.parent
+    parser.add_argument("binary", nargs="?", type=Path, default=repo / "build/bench/satsweep")
+    parser.add_argument("--families", default=",".join(FAMILY_ORDER),
+                        help="comma-separated subset of " + ",".join(FAMILY_ORDER))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--timeout", type=float, default=300,
+                        help="seconds per run before it is killed (0: none)")
+    parser.add_argument("--max-lines", type=int, default=-1,
+                        help="only the first N lines of each family (default: all)")
+    parser.add_argument("--reference-lines", type=int, default=5,
+                        help="R20 lines run with the one-at-a-time reference")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--keep", type=Path, help="generate and run in this folder, keep it")
+    args = parser.parse_args()
+    args.families = [f.strip().upper() for f in args.families.split(",") if f.strip()]
+    unknown = [f for f in args.families if f not in FAMILY_ORDER]
+    if unknown:
+        parser.error(f"unknown families: {','.join(unknown)}")
+    return args
+
+
+def main() -> int:
+    args = parse_args()
+    binary = args.binary.resolve()
+    tools = binary.parent
+    if not binary.exists():
+        sys.exit(f"{binary} not found; build with: cmake --preset bench && cmake --build --preset"
+                 " bench")
+    scratch = args.keep or Path(tempfile.mkdtemp(prefix="satsweep-bench-"))
+    print(f"binary {binary}; {args.runs} runs per family; timeout {args.timeout:g} s per run;"
+          f" seed {args.seed}; load average {os.getloadavg()[0]:.2f}")
+    try:
+        for name in args.families:
+            family = make_family(name, args, scratch)
+            runs = run_many(binary, family.folder, args.runs, args.timeout)
+            print_family(family, runs)
+            if name == "U26":
+                ratio_u26(tools / "search_bench", args.timeout)
+            elif name == "R20":
+                ratio_r20(family, args, runs, tools / "reference_satsweep")
+            elif name == "SMALL":
+                ratio_small(family, args, binary, tools / "report_only")
+            elif name == "LONG":
+                ratio_long(family, runs)
+            elif name == "OPEN":
+                ratio_open(family, runs)
+            sys.stdout.flush()
+    finally:
+        if not args.keep:
+            shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
