@@ -93,8 +93,10 @@ void bm_cnf(benchmark::State& state, SearchFn search) {
 // The two searches on each size in turn, so that their rates print side by side.
 void register_cnf(SearchFn search, SearchFn reference) {
   for (std::int64_t n = 4; n <= 14; n += 2) {
-    for (const auto& [name, fn] : {std::pair{"search/cnf", search}, {"reference/cnf", reference}}) {
-      benchmark::RegisterBenchmark(name, [fn](benchmark::State& state) { bm_cnf(state, fn); })
+    for (const auto& named : {std::pair{"search/cnf", search}, {"reference/cnf", reference}}) {
+      const SearchFn fn = named.second;
+      benchmark::RegisterBenchmark(named.first,
+                                   [fn](benchmark::State& state) { bm_cnf(state, fn); })
           ->Arg(n)
           ->Unit(benchmark::kMicrosecond);
     }
