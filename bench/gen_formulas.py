@@ -8,8 +8,8 @@ Families (line counts are the defaults; --lines changes them):
   S26    20 satisfiable 26-letter lines whose first solution in search order is at 2^25 or later
          (a*b*...*z, its mirror, then random CNF with a planted late solution)
   R20    200 random 3-CNF lines over the letters a..t, 85 clauses (4.26 per letter)
-  SMALL  100,000 small random formulas over 1 to 6 letters, 1 to 40 tokens
-  LONG   20 random formulas of about --tokens (100,000) tokens over at most 10 letters
+  SMALL  100,000 small random formulas over 1 to 6 letters, about 1 to 40 characters
+  LONG   20 random formulas of about --tokens (100,000) characters over at most 10 letters
   OPEN   40 lines with a "(" left open, over up to 20 letters, that write error lines
          (about 18 million in all)
 
@@ -197,12 +197,16 @@ LONG_SHAPES = [(0.1, 0.5), (0.3, 0.3), (0.4, 0.45), (0.5, 0.2)]
 
 
 def family_long(rng: random.Random, lines: int, tokens: int) -> List[Line]:
+    """Line i has the same letters and shape whatever `tokens` is: it draws from a generator of
+    its own, seeded before any line is made, so lines of two lengths can be compared."""
+    seeds = [rng.getrandbits(64) for _ in range(lines)]
     out = []
-    for i in range(lines):
-        k = 10 if i % 2 == 0 else 1 + below(rng, 10)
+    for i, seed in enumerate(seeds):
+        line_rng = random.Random(seed)
+        k = 10 if i % 2 == 0 else 1 + below(line_rng, 10)
         p_open, p_close = LONG_SHAPES[i % len(LONG_SHAPES)]
-        line = random_formula(rng, sample_letters(rng, k), tokens, p_open, p_close, 0.1)
-        out.append(formula_line(line))
+        letters = sample_letters(line_rng, k)
+        out.append(formula_line(random_formula(line_rng, letters, tokens, p_open, p_close, 0.1)))
     return out
 
 

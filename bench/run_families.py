@@ -5,7 +5,8 @@ Builds nothing. Build first, in the repository root:
     cmake --preset bench && cmake --build --preset bench
 Then:
     python3 bench/run_families.py [BINARY] [--families U26,S26,R20,SMALL,LONG,OPEN] [--runs 5]
-        [--timeout SECONDS] [--max-lines N] [--reference-lines 5] [--seed 1] [--keep DIR]
+        [--timeout SECONDS] [--max-lines N] [--reference-lines 5] [--seed 1]
+        [--long-tokens 100000] [--keep DIR]
 
 BINARY defaults to build/bench/satsweep; report_only, reference_satsweep and search_bench are
 taken from the same folder. Every family is generated into a scratch folder with a fixed seed
@@ -18,7 +19,8 @@ ratios, each measured side by side in this run:
   R20    reference_satsweep, one assignment at a time, on the first --reference-lines lines,
          against satsweep on the same lines, per formula
   SMALL  the whole run against report_only, which writes the same report deciding nothing
-  LONG   peak memory against 32 MiB + 8 x the longest line; time per byte of line
+  LONG   peak memory against 32 MiB + 8 x the longest line; time per byte of line, beside that
+         of the same lines generated at a tenth of the length
   OPEN   error lines per second against plain 1 MiB writes of as many bytes
 A run that passes --timeout is killed; its finished lines still count, and the family's other
 runs are skipped.
@@ -238,7 +240,13 @@ def ratio_r20(family: Family, args, runs: Sequence[Run], reference: Path) -> Non
     print(f"  reference verdicts       {agree}")
 
 
-def ratio_long(family: Family, runs: Sequence[Run]) -> None:
+def nanoseconds_per_byte(family: Family, runs: Sequence[Run]) -> List[float]:
+    return [t / len(line) * 1e9 for t, line in zip(per_formula_times(runs), family.lines)]
+
+
+def ratio_long(family: Family, args, runs: Sequence[Run], binary: Path) -> None:
+    """Peak memory against its bound, and the time per byte of line beside that of the same
+    family's lines at a tenth of the length: equal figures mean time linear in the length."""
     longest = max(len(line) for line in family.lines)
     bound = 32 * MIB + 8 * longest
     peaks = [r.peak_kib for r in runs if r.peak_kib is not None]
@@ -246,12 +254,14 @@ def ratio_long(family: Family, runs: Sequence[Run]) -> None:
         peak = max(peaks) * 1024
         print(f"  LONG peak memory         {peak / MIB:.1f} MiB vs 32 MiB + 8 x {longest} B ="
               f" {bound / MIB:.1f} MiB: {'within' if peak <= bound else 'OVER'}")
-    times = per_formula_times(runs)
-    per_byte = [t / len(line) * 1e9 for t, line in zip(times, family.lines)]
-    if per_byte:
-        print(f"  LONG time per byte       {min(per_byte):.3g} to {max(per_byte):.3g} ns"
-              f" (median {statistics.median(per_byte):.3g}) over lines of"
-              f" {min(map(len, family.lines))} to {longest} bytes")
+    short = make_family("LONG", args, family.folder / "short", tokens=args.long_tokens // 10)
+    short_runs = run_many(binary, short.folder, args.runs, args.timeout)
+    full, tenth = nanoseconds_per_byte(family, runs), nanoseconds_per_byte(short, short_runs)
+    if full and tenth:
+        a, b = statistics.median(full), statistics.median(tenth)
+        print(f"  LONG time per byte       median {a:.3g} ns (range {min(full):.3g} to"
+              f" {max(full):.3g}); at a tenth of the length {b:.3g} ns; ratio {a / b:.2f}"
+              " (1: linear)")
 
 
 def plain_write_seconds(folder: Path, total: int) -> float:
@@ -323,11 +333,11 @@ def write_input(family: Family) -> None:
         f.writelines(line + "\n" for line in family.lines)
 
 
-def make_family(name: str, args, scratch: Path) -> Family:
-    generated = gen_formulas.generate(name, args.seed)
+def make_family(name: str, args, folder: Path, tokens: int = 100_000) -> Family:
+    generated = gen_formulas.generate(name, args.seed, tokens=tokens)
     if args.max_lines >= 0:
         generated = generated[: args.max_lines]
-    family = Family(name, scratch / name, [t for t, _ in generated], [o for _, o in generated])
+    family = Family(name, folder, [t for t, _ in generated], [o for _, o in generated])
     write_input(family)
     return family
 
@@ -346,6 +356,7 @@ def parse_args():
     parser.add_argument("--reference-lines", type=int, default=5,
                         help="R20 lines run with the one-at-a-time reference")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--long-tokens", type=int, default=100_000, help="LONG's line length")
     parser.add_argument("--keep", type=Path, help="generate and run in this folder, keep it")
     args = parser.parse_args()
     args.families = [f.strip().upper() for f in args.families.split(",") if f.strip()]
@@ -367,7 +378,7 @@ def main() -> int:
           f" seed {args.seed}; load average {os.getloadavg()[0]:.2f}")
     try:
         for name in args.families:
-            family = make_family(name, args, scratch)
+            family = make_family(name, args, scratch / name, args.long_tokens)
             runs = run_many(binary, family.folder, args.runs, args.timeout)
             print_family(family, runs)
             if name == "U26":
@@ -377,7 +388,7 @@ def main() -> int:
             elif name == "SMALL":
                 ratio_small(family, args, binary, tools / "report_only")
             elif name == "LONG":
-                ratio_long(family, runs)
+                ratio_long(family, args, runs, binary)
             elif name == "OPEN":
                 ratio_open(family, runs)
             sys.stdout.flush()
