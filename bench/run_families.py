@@ -114,14 +114,11 @@ def run_program(binary: Path, folder: Path, timeout: float) -> Run:
                                    start_new_session=True)
         fired = threading.Event()
         killer = threading.Timer(timeout, kill_session, (process.pid, fired))
-        if timeout <= 0:
-            killer = None
-        if killer:
+        if timeout > 0:
             killer.start()
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
-        if killer:
-            killer.cancel()
+        killer.cancel()
         process.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
     timed_out = fired.is_set()
     peak = peak_from_gnu_time(time_path) if GNU_TIME.exists() else usage.ru_maxrss
