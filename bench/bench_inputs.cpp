@@ -82,6 +82,7 @@ std::string cnf_text(const std::vector<Clause>& clauses) {
 
 PreparedLine prepare(const std::string& line, bool exists) {
   PreparedLine p;
+  p.line = line;
   p.postfix = infix_to_postfix(line);
   p.count = count_variables(p.postfix);
   p.exists = exists;

@@ -10,6 +10,7 @@ namespace satsweep::bench {
 
 // One formula line prepared as the driver prepares it, with the verdict it must get.
 struct PreparedLine {
+  std::string line;
   std::string postfix;
   std::int32_t count = 0;  // distinct letters
   bool exists = false;

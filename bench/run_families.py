@@ -21,7 +21,8 @@ ratios, each measured side by side in this run:
   SMALL  the whole run against report_only, which writes the same report deciding nothing
   LONG   peak memory against 32 MiB + 8 x the longest line; time per byte of line, beside that
          of the same lines generated at a tenth of the length
-  OPEN   error lines per second against plain 1 MiB writes of as many bytes
+  OPEN   error lines per second against plain 1 MiB writes of as many bytes, and the same
+         run with standard output on /dev/null (counted, not written): the search's share
 A run that passes --timeout is killed; its finished lines still count, and the family's other
 runs are skipped.
 """
@@ -97,8 +98,9 @@ def peak_from_gnu_time(path: Path) -> Optional[int]:
     return None
 
 
-def run_program(binary: Path, folder: Path, timeout: float) -> Run:
-    """Runs `binary` in `folder` (which holds input_date.txt), standard output to a file.
+def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = False) -> Run:
+    """Runs `binary` in `folder` (which holds input_date.txt), standard output to a file, or
+    with `to_null` to /dev/null (which the program only counts into).
 
     Peak memory comes from /usr/bin/time -v where it exists, else from the rusage of the
     child. The program runs in a session of its own, so a timeout kills it whole."""
@@ -108,7 +110,7 @@ def run_program(binary: Path, folder: Path, timeout: float) -> Run:
     command = [str(binary)]
     if GNU_TIME.exists():
         command = [str(GNU_TIME), "-v", "-o", str(time_path)] + command
-    with open(out_path, "wb") as out:
+    with open(os.devnull if to_null else out_path, "wb") as out:
         start = time.monotonic()
         process = subprocess.Popen(command, cwd=folder, stdout=out, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
@@ -122,8 +124,8 @@ def run_program(binary: Path, folder: Path, timeout: float) -> Run:
         process.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
     timed_out = fired.is_set()
     peak = peak_from_gnu_time(time_path) if GNU_TIME.exists() else usage.ru_maxrss
-    stdout_bytes = out_path.stat().st_size
-    out_path.unlink()
+    stdout_bytes = 0 if to_null else out_path.stat().st_size
+    out_path.unlink(missing_ok=True)
     return Run(wall, peak, timed_out, stdout_bytes, read_report(folder / "result.txt"))
 
 
@@ -277,7 +279,10 @@ def plain_write_seconds(folder: Path, total: int) -> float:
     return elapsed
 
 
-def ratio_open(family: Family, runs: Sequence[Run]) -> None:
+def ratio_open(family: Family, args, runs: Sequence[Run], binary: Path) -> None:
+    """The run's speed of output against plain writes of as many bytes; the same run with
+    standard output on /dev/null, which the program only counts into, gives the share of the
+    search, so that the rest is the cost of writing."""
     complete = [r for r in runs if len(r.entries) == len(family.lines)]
     if not complete:
         print("  OPEN write speed         no complete run")
@@ -285,9 +290,14 @@ def ratio_open(family: Family, runs: Sequence[Run]) -> None:
     wall = statistics.median(r.wall for r in complete)
     total = complete[0].stdout_bytes
     plain = statistics.median(plain_write_seconds(family.folder, total) for _ in range(3))
+    counted = statistics.median(
+        run_program(binary, family.folder, args.timeout, to_null=True).wall
+        for _ in range(args.runs))
     print(f"  OPEN error lines         {total // ERROR_LINE_BYTES} in {seconds(wall)}:"
           f" {total / wall / MIB:.0f} MiB/s; plain 1 MiB writes of as many bytes"
-          f" {total / plain / MIB:.0f} MiB/s; run / plain = {wall / plain:.2f}")
+          f" {seconds(plain)}, {total / plain / MIB:.0f} MiB/s")
+    print(f"  OPEN without writing     {seconds(counted)} with stdout on /dev/null; writing"
+          f" costs {seconds(wall - counted)}, {(wall - counted) / plain:.2f} x plain writes")
 
 
 def ratio_u26(search_bench: Path, timeout: float) -> None:
@@ -387,7 +397,7 @@ def main() -> int:
             elif name == "LONG":
                 ratio_long(family, args, runs, binary)
             elif name == "OPEN":
-                ratio_open(family, runs)
+                ratio_open(family, args, runs, binary)
             sys.stdout.flush()
     finally:
         if not args.keep:

@@ -4,8 +4,9 @@
 //
 // Names: <search>/<family>/<line>, <search> one of "search" (the program's), "reference" (one
 // assignment at a time) and "unpruned" (every block of lanes evaluated, no pruning); <family> a
-// fixture of bench/data, <line> its line number or all_N for all of its N lines; and
-// <search>/cnf/<n> for an unsatisfiable random 3-CNF line over n letters, 8n clauses.
+// fixture of bench/data, <line> its line number or all_N for all of its N lines;
+// <search>/cnf/<n> for an unsatisfiable random 3-CNF line over n letters, 8n clauses; and
+// decide/<family> for the driver's whole timed step on every line of a fixture.
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,29 @@ void bm_lines(benchmark::State& state, const std::vector<PreparedLine>& lines, S
   state.SetBytesProcessed(state.iterations() * postfix_bytes(lines));
 }
 
+// The driver's whole step for each line, as its timed span covers it: two conversions, the
+// count, the values vector and the search.
+void bm_decide(benchmark::State& state, const std::vector<PreparedLine>& lines) {
+  for (auto _ : state) {
+    for (const PreparedLine& p : lines) {
+      const std::int32_t count = satsweep::count_variables(satsweep::infix_to_postfix(p.line));
+      bool flag = false;
+      std::vector<std::int32_t> S(static_cast<std::size_t>(count), 0);
+      satsweep::search_assignments(S, satsweep::infix_to_postfix(p.line), 0, count - 1, flag);
+      benchmark::DoNotOptimize(flag);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+
+void register_decide(const std::string& family) {
+  benchmark::RegisterBenchmark(("decide/" + family).c_str(), [lines = satsweep::bench::load_fixture(
+                                                                  family)](
+                                                                 benchmark::State& state) {
+    bm_decide(state, lines);
+  })->Unit(benchmark::kMicrosecond);
+}
+
 void register_lines(const std::string& name, std::vector<PreparedLine> lines, SearchFn search) {
   benchmark::RegisterBenchmark(name.c_str(), [lines = std::move(lines),
                                               search](benchmark::State& state) {
@@ -109,8 +133,10 @@ void register_families() {
   register_family("search", search, "u26", {0, 1}, false);
   register_family("search", search, "s26", {0, 2, 3}, false);
   register_family("search", search, "r20", {0, 1, 2, 3}, true);
+  register_decide("r20");
   register_family("search", search, "small", {}, true);
   register_family("reference", reference, "small", {}, true);
+  register_decide("small");
   register_family("search", search, "long", {0, 1, 2, 3}, false);
   register_family("reference", reference, "long", {0}, false);
   register_family("search", search, "open", {0, 2, 3}, false);
