@@ -43,6 +43,7 @@ from typing import List, NamedTuple, Optional, Sequence
 
 BENCH_DIR = Path(__file__).resolve().parent
 sys.path.insert(0, str(BENCH_DIR))
+sys.dont_write_bytecode = True  # keep the source folder clean
 import gen_formulas  # noqa: E402
 from formula_oracle import Outcome  # noqa: E402
 
@@ -103,7 +104,7 @@ def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = Fals
     with `to_null` to /dev/null (which the program only counts into).
 
     Peak memory comes from /usr/bin/time -v where it exists, else from the rusage of the
-    child. The program runs in a session of its own, so a timeout kills it whole."""
+    child. The program runs in a process group of its own, so a timeout kills it whole."""
     out_path, time_path = folder / "stdout.bin", folder / "time.txt"
     time_path.unlink(missing_ok=True)
     (folder / "result.txt").unlink(missing_ok=True)
@@ -115,7 +116,7 @@ def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = Fals
         process = subprocess.Popen(command, cwd=folder, stdout=out, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
         fired = threading.Event()
-        killer = threading.Timer(timeout, kill_session, (process.pid, fired))
+        killer = threading.Timer(timeout, kill_group, (process.pid, fired))
         if timeout > 0:
             killer.start()
         _, status, usage = os.wait4(process.pid, 0)
@@ -129,7 +130,7 @@ def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = Fals
     return Run(wall, peak, timed_out, stdout_bytes, read_report(folder / "result.txt"))
 
 
-def kill_session(pid: int, fired: threading.Event) -> None:
+def kill_group(pid: int, fired: threading.Event) -> None:
     fired.set()
     try:
         os.killpg(pid, signal.SIGKILL)
