@@ -210,7 +210,8 @@ def ratio_small(family: Family, args, binary: Path, report_only: Path) -> None:
         floor.append(run_program(report_only, family.folder, args.timeout).wall)
     a, b = statistics.median(mine), statistics.median(floor)
     print(f"  SMALL vs report_only     {seconds(a)} / {seconds(b)} = {a / b:.2f}"
-          "  (target <= 1.5; medians of alternate runs)")
+          f"  (target <= 1.5; medians of alternate runs; of their minima"
+          f" {min(mine) / min(floor):.2f})")
 
 
 def ratio_r20(family: Family, args, runs: Sequence[Run], reference: Path) -> None:
