@@ -234,7 +234,8 @@ def family_open(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
             out.append(cnf_line(sample_letters(rng, 20), late_cnf(rng, 20, 120), 1))
         elif kind == 2:
             n = 4 + below(rng, 17)
-            out.append(cnf_line(sample_letters(rng, n), solved_cnf(rng, n, 2 * n), 1 + below(rng, 3)))
+            letters, solved = sample_letters(rng, n), solved_cnf(rng, n, 2 * n)
+            out.append(cnf_line(letters, solved, 1 + below(rng, 3)))
         else:
             out.append(malformed_open_line(rng))
     return out
