@@ -13,7 +13,7 @@ namespace satsweep {
 namespace {
 
 constexpr std::size_t kLineSize = kErrorLine.size();
-constexpr std::size_t kChunkLines = 7281;  // about 64 KiB of whole lines per write
+constexpr std::size_t kChunkLines = 116508;  // about 1 MiB of whole lines per write
 constexpr std::size_t kChunkBytes = kChunkLines * kLineSize;
 
 // The error line repeated, one line longer than a chunk so that a write may start inside a line.

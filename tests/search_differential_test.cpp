@@ -176,7 +176,8 @@ TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
         std::string part = random_formula(rng, letters, 2 + static_cast<int>(rng() % 2));
         std::replace(part.begin(), part.end(), '0', 'a');  // no constant conjuncts
         std::replace(part.begin(), part.end(), '1', 'b');
-        line += (c > 0 ? "*" : "") + (rng() % 3 == 0 ? "(!(" + part + "))" : "(" + part + ")");
+        if (c > 0) line += "*";
+        line += rng() % 3 == 0 ? "(!(" + part + "))" : "(" + part + ")";
       }
     }
     if (rng() % 2 == 0) line = "(" + line;
