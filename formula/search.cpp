@@ -74,6 +74,15 @@ bool free_letters_stand_alone(const std::string& text, const LetterVariables& va
   return true;
 }
 
+// What the one-at-a-time search shows of an outcome: the error lines owed and the flag.
+void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, bool& flag) {
+  if (errors_per_evaluation > 0) {
+    write_error_lines(saturating_multiply(errors_per_evaluation, outcome.evaluations));
+    flush_error_lines();
+  }
+  if (outcome.found) flag = true;
+}
+
 }  // namespace
 
 void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
@@ -86,19 +95,20 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
     search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
     return;
   }
-  Program program = compile_program(text, var, std::max(last - current + 1, 0));
+  const std::int32_t variables = std::max(last - current + 1, 0);
+  SmallOutcome small;
+  if (small_search(text, var, variables, small)) {
+    report(small.outcome, small.errors_per_evaluation, flag);
+    return;
+  }
+  Program program = compile_program(text, var, variables);
   if (program.too_large) {
     search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
     return;
   }
   text = std::string();  // the program is all that is needed now
   const bool first_true = program.errors_per_evaluation > 0;
-  const SearchOutcome outcome = block_search(program, first_true);
-  if (first_true) {
-    write_error_lines(saturating_multiply(program.errors_per_evaluation, outcome.evaluations));
-    flush_error_lines();
-  }
-  if (outcome.found) flag = true;
+  report(block_search(program, first_true), program.errors_per_evaluation, flag);
 }
 
 }  // namespace satsweep

@@ -2,6 +2,7 @@
 //
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
+//   small_search.cpp    texts over at most six variables, evaluated straight from the text
 //   search_one_at_a_time.cpp   substitution and evaluation of every assignment in turn
 #pragma once
 
@@ -24,6 +25,16 @@ struct SearchOutcome {
 // evaluations exactly; without it the search only settles whether some assignment is true and may
 // stop at any true one (and may renumber the program's variables to get there sooner).
 SearchOutcome block_search(Program& program, bool first_true);
+
+struct SmallOutcome {
+  SearchOutcome outcome;  // with exact evaluations
+  std::uint64_t errors_per_evaluation = 0;
+};
+
+// The search for a text over at most six free variables, in one pass and without allocating.
+// False, with nothing done, when the text is not one it takes (see small_search.cpp).
+bool small_search(const std::string& text, const LetterVariables& letter_variable,
+                  std::int32_t variables, SmallOutcome& out);
 
 // Every assignment evaluated 512 lanes at a time, in order, with no pruning; stops at the first
 // true lane. A baseline for benchmarks.
