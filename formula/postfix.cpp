@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formula/formula.h"
 
@@ -37,11 +38,24 @@ CharClass class_of(char c) { return kClassOf[static_cast<unsigned char>(c)]; }
 
 bool is_binary(char c) { return class_of(c) == CharClass::kBinary; }
 
-// Appends a token to text whose capacity the caller has reserved.
-void emit(std::string& res, char c) {
-  const char token[2] = {c, ' '};
-  res.append(token, 2);
-}
+// Writes tokens into a text sized beforehand for all of them and filled with spaces, so that a
+// token is one store and the space behind it is already in place.
+class TokenWriter {
+ public:
+  explicit TokenWriter(std::size_t bound) : text_(bound, ' '), next_(0) {}
+  void emit(char c) {
+    text_[next_] = c;
+    next_ += 2;
+  }
+  std::string finish() {
+    text_.resize(next_);
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::size_t next_;
+};
 
 // Every token comes from one byte of the line, so this bounds the text's length.
 std::size_t token_bound(const std::string& line) {
@@ -60,13 +74,12 @@ std::size_t token_bound(const std::string& line) {
 // which makes "+" and "*" group from the left). "!" is never popped by a binary operator, so it
 // stays until the ")" of its group or the end of the line.
 std::string infix_to_postfix(std::string line) {
-  std::string res;
-  res.reserve(token_bound(line));
+  TokenWriter res(token_bound(line));
   std::string St;  // operator stack, top at the back
   for (char s : line) {
     switch (class_of(s)) {
       case CharClass::kOperand:
-        emit(res, s);
+        res.emit(s);
         break;
       case CharClass::kLeft:
       case CharClass::kPrefix:
@@ -74,14 +87,14 @@ std::string infix_to_postfix(std::string line) {
         break;
       case CharClass::kRight:
         while (!St.empty() && St.back() != '(') {
-          emit(res, St.back());
+          res.emit(St.back());
           St.pop_back();
         }
         if (!St.empty()) St.pop_back();  // the matching "("; a stray ")" is passed over
         break;
       case CharClass::kBinary:
         while (!St.empty() && is_binary(St.back())) {
-          emit(res, St.back());
+          res.emit(St.back());
           St.pop_back();
         }
         St.push_back(s);
@@ -91,10 +104,10 @@ std::string infix_to_postfix(std::string line) {
     }
   }
   while (!St.empty()) {
-    emit(res, St.back());
+    res.emit(St.back());
     St.pop_back();
   }
-  return res;
+  return res.finish();
 }
 
 }  // namespace satsweep
