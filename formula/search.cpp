@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +25,12 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Writes the caller's entries for letters bound outside [current, last] into the text, as every
-// substitution of the one-at-a-time search would, and maps the letters in that range to the
-// program's variables (entry `current` is variable 0).
-LetterVariables bind_letters(const std::vector<std::int32_t>& values, std::string& text,
-                             std::int32_t current, std::int32_t last) {
+// Maps the letters bound to entries current..last to the program's variables (entry `current` is
+// variable 0). When the caller's entries bind other letters, writes them into `fixed_text`, a
+// copy of the text, as every substitution of the one-at-a-time search would.
+LetterVariables bind_letters(const std::vector<std::int32_t>& values, const std::string& text,
+                             std::int32_t current, std::int32_t last,
+                             std::optional<std::string>& fixed_text) {
   const LetterRanks ranks = rank_letters(text);
   LetterVariables var{};
   var.fill(-1);
@@ -56,7 +58,7 @@ LetterVariables bind_letters(const std::vector<std::int32_t>& values, std::strin
       new_str.push_back(c);
     }
   }
-  text = std::move(new_str);
+  fixed_text = std::move(new_str);
   return var;
 }
 
@@ -90,23 +92,26 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   if (flag) return;
   current = std::max(current, 0);
   last = static_cast<std::int32_t>(std::min<std::int64_t>(last, std::ssize(values) - 1));
-  const LetterVariables var = bind_letters(values, text, current, last);
-  if (!free_letters_stand_alone(text, var)) {
+  std::optional<std::string> fixed_text;
+  const LetterVariables var = bind_letters(values, text, current, last, fixed_text);
+  const std::string& bound = fixed_text ? *fixed_text : text;
+  if (!free_letters_stand_alone(bound, var)) {
     search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
     return;
   }
   const std::int32_t variables = std::max(last - current + 1, 0);
   SmallOutcome small;
-  if (small_search(text, var, variables, small)) {
+  if (small_search(bound, var, variables, small)) {
     report(small.outcome, small.errors_per_evaluation, flag);
     return;
   }
-  Program program = compile_program(text, var, variables);
+  Program program = compile_program(bound, var, variables);
   if (program.too_large) {
     search_one_at_a_time(std::move(values), std::move(text), current, last, flag);
     return;
   }
-  text = std::string();  // the program is all that is needed now
+  fixed_text.reset();  // the program is all that is needed now
+  text = std::string();
   const bool first_true = program.errors_per_evaluation > 0;
   report(block_search(program, first_true), program.errors_per_evaluation, flag);
 }

@@ -100,9 +100,8 @@ std::string damage(std::mt19937_64& rng, std::string line) {
   }
 }
 
-void expect_same(const std::string& line, std::uint64_t seed, std::int32_t current,
-                 const std::vector<std::int32_t>& values) {
-  const std::string text = infix_to_postfix(line);
+void expect_same_text(const std::string& text, const std::string& line, std::uint64_t seed,
+                      std::int32_t current, const std::vector<std::int32_t>& values) {
   const std::int32_t last = static_cast<std::int32_t>(values.size()) - 1;
   const Observed fast = observe(search_assignments, values, text, current, last);
   const Observed slow = observe(reference_search_assignments, values, text, current, last);
@@ -110,6 +109,11 @@ void expect_same(const std::string& line, std::uint64_t seed, std::int32_t curre
                                   << current;
   ASSERT_EQ(fast.error_lines, slow.error_lines)
       << "seed " << seed << " line [" << line << "] current " << current;
+}
+
+void expect_same(const std::string& line, std::uint64_t seed, std::int32_t current,
+                 const std::vector<std::int32_t>& values) {
+  expect_same_text(infix_to_postfix(line), line, seed, current, values);
 }
 
 class SearchDifferential : public ::testing::Test {
@@ -205,6 +209,25 @@ TEST_F(SearchDifferential, AgreesOnCraftedLines) {
     const std::int32_t n = count_variables(infix_to_postfix(line));
     expect_same(line, 0, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
   }
+}
+
+// Texts handed to the search directly, in forms the conversion never writes: digits run into
+// letters, numbers of several digits, entries the caller fixed to other values than 0 and 1.
+TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
+  struct Case {
+    const char* text;
+    std::vector<std::int32_t> values;
+    std::int32_t current;
+  };
+  const Case kCases[] = {
+      {"a b1 * ", {1, 0}, 1},         // a free letter followed by a digit, after a fixed entry
+      {"ab + c * ", {0, 0, 0}, 0},    // two letters run together
+      {"a b * c + ", {10, 0, 0}, 1},  // a fixed entry read as the number 10
+      {"a ! b + ", {-1, 0}, 1},       // a fixed entry written as "-1"
+      {"10 a * ", {0}, 0},            // a number of two digits
+      {"a b c d e f g h i j k + + + + + + + + + ( ", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+  };
+  for (const Case& c : kCases) expect_same_text(c.text, c.text, 0, c.current, c.values);
 }
 
 }  // namespace
