@@ -220,7 +220,8 @@ TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
     std::int32_t current;
   };
   const Case kCases[] = {
-      {"a b1 * ", {1, 0}, 1},         // a free letter followed by a digit, after a fixed entry
+      // A free letter after a digit, behind a fixed letter that comes first in the alphabet.
+      {"a 1b * ( ", {1, 0}, 1},
       {"ab + c * ", {0, 0, 0}, 0},    // two letters run together
       {"a b * c + ", {10, 0, 0}, 1},  // a fixed entry read as the number 10
       {"a ! b + ", {-1, 0}, 1},       // a fixed entry written as "-1"
