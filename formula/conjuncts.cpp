@@ -235,7 +235,8 @@ std::vector<Conjunct> split_conjuncts(Program& program, bool reorder) {
   if (s.conjuncts.empty()) return {};
   if (reorder && program.variables >= 2) renumber_variables(program, s.conjuncts);
   for (std::size_t i = 0; i < program.code.size(); ++i) {
-    if (s.owner[i] != 0) s.conjuncts[s.owner[i] - 1].code.push_back(program.code[i]);
+    Conjunct* c = s.owner[i] != 0 ? &s.conjuncts[s.owner[i] - 1] : nullptr;
+    if (c != nullptr && !c->is_clause) c->code.push_back(program.code[i]);
   }
   return std::move(s.conjuncts);
 }

@@ -60,8 +60,8 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
 
 // A conjunct of the result with the instructions that compute it (in program order), the
 // register that holds it afterwards (negated when `negated`) and the variables it depends on
-// (bit v for variable v). A clause, an "or" of variables and negated variables, also has its
-// literals as two masks.
+// (bit v for variable v). A clause, an "or" of variables and negated variables, has its literals
+// as two masks instead of instructions.
 struct Conjunct {
   std::vector<Instruction> code;
   std::uint32_t result = 0;
