@@ -60,14 +60,23 @@ bool is_and(const Program& program, const Node& n) {
 }
 
 // Walks the "and" tree at the root without recursion; calls `spine(i)` for each of its "and"
-// instructions and `conjunct(node)` for each value hanging from it.
+// instructions and `conjunct(node)` for each value hanging from it. An unclosed "(" can make one
+// value the operand of several others, so the tree is a graph: each instruction is met once
+// (x and x is x), which keeps the walk linear.
 template <typename OnSpine, typename OnConjunct>
 void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
                 OnConjunct conjunct) {
   std::vector<Node> todo{{defs.result, program.result, program.result_negated}};
+  std::vector<std::uint8_t> seen(program.code.size(), 0);  // bit 0: met plain, bit 1: negated
   while (!todo.empty()) {
     const Node n = todo.back();
     todo.pop_back();
+    if (n.node != kLeaf) {
+      std::uint8_t& met = seen[static_cast<std::size_t>(n.node)];
+      const std::uint8_t bit = n.negated ? 2 : 1;
+      if ((met & bit) != 0) continue;
+      met |= bit;
+    }
     if (!is_and(program, n)) {
       conjunct(n);
       continue;
