@@ -1,0 +1,65 @@
+// Runs the built program as a child process in a scratch folder, with a chosen standard output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace satsweep::robustness {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunOptions {
+  // Descriptor that becomes the program's standard output; kClosed runs it with none open.
+  int stdout_fd = kClosed;
+  // Largest size in bytes that a file written by the program may reach, 0 for no limit. Writes
+  // beyond it fail as on a full disk (SIGXFSZ is ignored in the program).
+  std::uint64_t file_size_limit = 0;
+
+  static constexpr int kClosed = -1;
+};
+
+struct ExitStatus {
+  bool exited = false;  // ended by returning or calling exit, rather than by a signal
+  int code = -1;        // exit status when `exited`
+  int signal = 0;       // the ending signal otherwise
+  long peak_rss_kib = 0;
+};
+
+// Starts the program in `dir`. Every other descriptor of this process is closed in the child,
+// SIGPIPE has its default action there, and standard input is the null device.
+pid_t start_program(const std::filesystem::path& dir, const RunOptions& options);
+
+// Waits for a started program to end.
+ExitStatus wait_program(pid_t pid);
+
+inline ExitStatus run_program(const std::filesystem::path& dir, const RunOptions& options) {
+  return wait_program(start_program(dir, options));
+}
+
+// Runs the program in `dir` with standard output into the file `stdout_file`.
+ExitStatus run_with_stdout_file(const std::filesystem::path& dir,
+                                const std::filesystem::path& stdout_file);
+
+// Whether this process may read or write files that permissions deny (root, as in containers).
+bool permissions_are_bypassed();
+
+}  // namespace satsweep::robustness
