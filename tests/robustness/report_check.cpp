@@ -1,6 +1,6 @@
 #include "tests/robustness/report_check.h"
 
-#include <regex>
+#include <algorithm>
 #include <string_view>
 
 #include "formula/error_line.h"
@@ -15,13 +15,40 @@ std::string verdict_line(const ExpectedEntry& entry) {
   return entry.line + "  :  " + (entry.exists ? "Exists" : "Not Exists");
 }
 
-// Seconds in the stream's default formatting: at most six significant digits, no trailing zeros,
-// exponent notation with a sign and at least two digits.
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Seconds in the stream's default formatting: an integer part without leading zeros, a fraction
+// without trailing zeros, and an exponent with a sign and at least two digits; at most six
+// significant digits in all.
+bool is_seconds(std::string_view s) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    return s.substr(from, i - from);
+  };
+  const std::string_view whole = digits();
+  if (whole.empty() || (whole.size() > 1 && whole[0] == '0')) return false;
+  std::string_view fraction;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    fraction = digits();
+    if (fraction.empty() || fraction.back() == '0') return false;
+  }
+  if (i < s.size() && s[i] == 'e') {
+    if (++i == s.size() || (s[i] != '+' && s[i] != '-')) return false;
+    ++i;
+    if (digits().size() < 2) return false;
+  }
+  const std::size_t significant =
+      whole == "0" ? fraction.size() - std::min(fraction.size(), fraction.find_first_not_of('0'))
+                   : whole.size() + fraction.size();
+  return i == s.size() && significant <= 6;
+}
+
 bool is_time_line(std::string_view line) {
-  static const std::regex kSeconds(R"((0|[1-9][0-9]*)(\.[0-9]*[1-9])?(e[-+][0-9]{2,})?)");
-  if (line.substr(0, kTimePrefix.size()) != kTimePrefix) return false;
-  const std::string number(line.substr(kTimePrefix.size()));
-  return std::regex_match(number, kSeconds);
+  return line.substr(0, kTimePrefix.size()) == kTimePrefix &&
+         is_seconds(line.substr(kTimePrefix.size()));
 }
 
 bool is_time_line_start(std::string_view part) {

@@ -18,13 +18,19 @@ namespace satsweep::robustness {
 namespace {
 
 constexpr int kOpenParens = 1'000'000;
+constexpr int kLetters = 20;
 
-// A million "(" left open before "a*!a": each of its two evaluations writes a million error
-// lines, then the lines after it must still be searched and reported.
+// Two lines that owe millions of error lines, each followed by lines that must still be searched
+// and reported: a million "(" left open before "a*!a", which writes a million error lines in each
+// of its two evaluations, and a "(" left open before a contradiction of 20 letters, which writes
+// one in each of its 2^20 evaluations.
 std::vector<ExpectedEntry> flooding_entries() {
-  return {{std::string(kOpenParens, '(') + "a*!a", false}, {"a", true}, {"b*!b", false}};
+  return {{std::string(kOpenParens, '(') + "a*!a", false},
+          {"a", true},
+          {"(a*(!a)*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p*q*r*s*t", false},
+          {"b*!b", false}};
 }
-constexpr std::uint64_t kFloodErrorLines = 2ULL * kOpenParens;
+constexpr std::uint64_t kFloodErrorLines = 2ULL * kOpenParens + (1ULL << kLetters);
 
 enum class Sink {
   kClosed,           // no descriptor 1 at all
