@@ -34,6 +34,7 @@ constexpr std::uint64_t kFloodErrorLines = 2ULL * kOpenParens + (1ULL << kLetter
 
 enum class Sink {
   kClosed,           // no descriptor 1 at all
+  kClosedWithStdin,  // no descriptors 0 and 1: the files opened first take their numbers
   kDevFull,          // every write fails with "no space"
   kPipeClosedFirst,  // the reader is gone before the program starts
   kPipeClosedLater,  // the reader takes some of it, then goes
@@ -64,7 +65,8 @@ std::string drain(int fd, std::uint64_t limit) {
 // Runs the program with the sink of `sink`; returns the bytes that reached a reader.
 std::string run_into(Sink sink, const ScratchDir& dir, ExitStatus& status) {
   RunOptions options;
-  if (sink == Sink::kClosed) {
+  if (sink == Sink::kClosed || sink == Sink::kClosedWithStdin) {
+    options.close_stdin = sink == Sink::kClosedWithStdin;
     status = run_program(dir.path(), options);
     return {};
   }
@@ -114,6 +116,7 @@ TEST_P(StdoutFault, ReportIsWholeAndStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Stdout, StdoutFault,
                          testing::Values(SinkCase{"Closed", Sink::kClosed},
+                                         SinkCase{"ClosedWithStdin", Sink::kClosedWithStdin},
                                          SinkCase{"DevFull", Sink::kDevFull},
                                          SinkCase{"PipeClosedFirst", Sink::kPipeClosedFirst},
                                          SinkCase{"PipeClosedLater", Sink::kPipeClosedLater},
