@@ -80,8 +80,10 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
 
 // The program is stopped at whatever point it reached in a long stream of lines.
 TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
+  constexpr int kLines = 200'000;
   std::vector<ExpectedEntry> entries;
-  for (int i = 0; i < 200'000; ++i) {
+  entries.reserve(kLines);
+  for (int i = 0; i < kLines; ++i) {
     entries.push_back(i % 3 == 0 ? ExpectedEntry{"a*!a", false} : ExpectedEntry{"a*!b", true});
   }
   const ScratchDir dir;
@@ -90,7 +92,7 @@ TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
   options.stdout_fd = RunOptions::kClosed;
   const pid_t pid = start_program(dir.path(), options);
 
-  wait_until([&] { return size_of(dir / "result.txt") >= 256 * 1024; });
+  wait_until([&] { return size_of(dir / "result.txt") >= std::uintmax_t{256} * 1024; });
   kill(pid, SIGKILL);
   wait_program(pid);
 

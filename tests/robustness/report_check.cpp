@@ -61,21 +61,21 @@ bool is_time_line_start(std::string_view part) {
 bool line_fits(const ExpectedEntry& entry, int k, std::string_view line, bool partial) {
   if (k == 1) return partial ? is_time_line_start(line) : is_time_line(line);
   const std::string want = k == 0 ? verdict_line(entry) : std::string(kSeparator);
-  return partial ? std::string_view(want).substr(0, line.size()) == line : want == line;
+  return partial ? want.compare(0, line.size(), line) == 0 : want == line;
 }
 
 }  // namespace
 
 ReportMatch match_report(const std::string& report, const std::vector<ExpectedEntry>& expected) {
   ReportMatch match;
+  const std::string_view whole = report;
   std::size_t pos = 0;
   std::size_t line_index = 0;
   std::size_t entry_start = 0;  // where the entry being read began
   while (pos < report.size()) {
     const std::size_t end = report.find('\n', pos);
     const bool partial = end == std::string::npos;
-    const std::string_view line =
-        std::string_view(report).substr(pos, (partial ? report.size() : end) - pos);
+    const std::string_view line = whole.substr(pos, (partial ? report.size() : end) - pos);
     const std::size_t e = line_index / 3;
     const int k = static_cast<int>(line_index % 3);
     if (e >= expected.size() || !line_fits(expected[e], k, line, partial)) {
