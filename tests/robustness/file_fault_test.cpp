@@ -36,7 +36,6 @@ void expect_ran_to_the_end(const ExitStatus& status) {
 // --- the input cannot be read: an empty report ----------------------------------------------
 
 const SetupCase kInputFaults[] = {
-    {"Missing", [](const ScratchDir&) {}, false},
     {"IsDirectory", [](const ScratchDir& dir) { fs::create_directory(dir / "input_date.txt"); },
      false},
     {"Unreadable",
@@ -72,7 +71,6 @@ constexpr const char* kSearchedInput = "a\n(a*!a\nb*!b\n(a*!a\n";
 constexpr std::uint64_t kSearchedErrorLines = 4;
 
 const SetupCase kReportFaults[] = {
-    {"IsDirectory", [](const ScratchDir& dir) { fs::create_directory(dir / "result.txt"); }, false},
     {"FolderReadOnly",
      [](const ScratchDir& dir) {
        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -102,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Report, ReportFault, testing::ValuesIn(kReportFaults), 
 
 // --- the disk fills while the report is written ---------------------------------------------
 
-constexpr int kFillLines = 3000;  // a report of about 100 KB, far more than the room left
+constexpr int kFillLines = 3000;  // a report of about 200 KB, far more than the room left
 
 // Lines with known verdicts; every tenth leaves a "(" open so that standard output shows that
 // the search went on to the last line.

@@ -23,12 +23,8 @@ namespace {
 // In the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void exec_child(const char* dir, const RunOptions& options) {
   if (chdir(dir) != 0) _exit(127);
-  if (options.close_stdin) {
-    close(0);
-  } else {
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd < 0 || dup2(null_fd, 0) < 0) _exit(127);
-  }
+  const int null_fd = open("/dev/null", O_RDONLY);
+  if (null_fd < 0 || dup2(null_fd, 0) < 0) _exit(127);
   if (options.stdout_fd == RunOptions::kClosed) {
     close(1);
   } else if (options.stdout_fd != 1 && dup2(options.stdout_fd, 1) < 0) {

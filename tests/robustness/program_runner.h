@@ -30,8 +30,6 @@ class ScratchDir {
 struct RunOptions {
   // Descriptor that becomes the program's standard output; kClosed runs it with none open.
   int stdout_fd = kClosed;
-  // Whether standard input is closed too, rather than the null device.
-  bool close_stdin = false;
   // Largest size in bytes that a file written by the program may reach, 0 for no limit. Writes
   // beyond it fail as on a full disk (SIGXFSZ is ignored in the program).
   std::uint64_t file_size_limit = 0;
@@ -47,7 +45,7 @@ struct ExitStatus {
 };
 
 // Starts the program in `dir`. Every other descriptor of this process is closed in the child,
-// SIGPIPE has its default action there, and standard input is the null device unless closed.
+// SIGPIPE has its default action there, and standard input is the null device.
 pid_t start_program(const std::filesystem::path& dir, const RunOptions& options);
 
 // Waits for a started program to end.

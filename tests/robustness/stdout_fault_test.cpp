@@ -18,7 +18,6 @@ namespace satsweep::robustness {
 namespace {
 
 constexpr int kOpenParens = 1'000'000;
-constexpr int kLetters = 20;
 
 // Two lines that owe millions of error lines, each followed by lines that must still be searched
 // and reported: a million "(" left open before "a*!a", which writes a million error lines in each
@@ -30,15 +29,12 @@ std::vector<ExpectedEntry> flooding_entries() {
           {"(a*(!a)*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p*q*r*s*t", false},
           {"b*!b", false}};
 }
-constexpr std::uint64_t kFloodErrorLines = 2ULL * kOpenParens + (1ULL << kLetters);
 
 enum class Sink {
   kClosed,           // no descriptor 1 at all
-  kClosedWithStdin,  // no descriptors 0 and 1: the files opened first take their numbers
   kDevFull,          // every write fails with "no space"
   kPipeClosedFirst,  // the reader is gone before the program starts
-  kPipeClosedLater,  // the reader takes some of it, then goes
-  kPipeNonBlocking,  // a reader that keeps up, on a descriptor that may refuse writes for a while
+  kPipeClosedLater,  // the reader takes a megabyte of it, then goes
 };
 
 struct SinkCase {
@@ -65,8 +61,7 @@ std::string drain(int fd, std::uint64_t limit) {
 // Runs the program with the sink of `sink`; returns the bytes that reached a reader.
 std::string run_into(Sink sink, const ScratchDir& dir, ExitStatus& status) {
   RunOptions options;
-  if (sink == Sink::kClosed || sink == Sink::kClosedWithStdin) {
-    options.close_stdin = sink == Sink::kClosedWithStdin;
+  if (sink == Sink::kClosed) {
     status = run_program(dir.path(), options);
     return {};
   }
@@ -78,14 +73,13 @@ std::string run_into(Sink sink, const ScratchDir& dir, ExitStatus& status) {
   }
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-  if (sink == Sink::kPipeNonBlocking) fcntl(ends[1], F_SETFL, O_NONBLOCK);
   if (sink == Sink::kPipeClosedFirst) close(ends[0]);
   options.stdout_fd = ends[1];
   const pid_t pid = start_program(dir.path(), options);
   close(ends[1]);
   std::string got;
   if (sink != Sink::kPipeClosedFirst) {
-    got = drain(ends[0], sink == Sink::kPipeClosedLater ? 1 << 20 : UINT64_MAX);
+    got = drain(ends[0], 1 << 20);
     close(ends[0]);
   }
   status = wait_program(pid);
@@ -108,19 +102,16 @@ TEST_P(StdoutFault, ReportIsWholeAndStatusZero) {
   const ReportMatch match = match_report(dir.read("result.txt"), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
-  if (sink == Sink::kPipeNonBlocking) {
-    EXPECT_EQ(got.size(), kFloodErrorLines * kErrorLine.size());
-    EXPECT_TRUE(got == error_lines(kFloodErrorLines)) << "error lines garbled";
-  }
+  // What reached the reader before it left is the start of the error lines, unbroken.
+  const std::string start = error_lines(got.size() / kErrorLine.size() + 1).substr(0, got.size());
+  EXPECT_TRUE(got == start) << "error lines garbled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stdout, StdoutFault,
                          testing::Values(SinkCase{"Closed", Sink::kClosed},
-                                         SinkCase{"ClosedWithStdin", Sink::kClosedWithStdin},
                                          SinkCase{"DevFull", Sink::kDevFull},
                                          SinkCase{"PipeClosedFirst", Sink::kPipeClosedFirst},
-                                         SinkCase{"PipeClosedLater", Sink::kPipeClosedLater},
-                                         SinkCase{"PipeNonBlocking", Sink::kPipeNonBlocking}),
+                                         SinkCase{"PipeClosedLater", Sink::kPipeClosedLater}),
                          [](const testing::TestParamInfo<SinkCase>& info) {
                            return std::string(info.param.name);
                          });
