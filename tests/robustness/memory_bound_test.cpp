@@ -1,0 +1,43 @@
+// Short lines need little memory: what the search builds for a line stays within a small factor
+// of the line's length, however its parentheses and operators are arranged.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/robustness/program_runner.h"
+#include "tests/robustness/report_check.h"
+
+namespace satsweep::robustness {
+namespace {
+
+// The program's own needs (and the sanitizers') are a few MiB; a line of a hundred bytes adds
+// next to nothing.
+constexpr long kPeakBoundKib = 64 * 1024;
+
+// Each "(" left open after a conjunction of twelve letters must not double what the search
+// builds: with 17 of them that would take well over 100 MiB.
+TEST(ShortLine, WithManyOpenParenthesesNeedsLittleMemory) {
+  std::string line = "a*b*c*d*e*f*g*h*i*j*k*l";
+  for (int i = 0; i < 17; ++i) line += "*(a";
+  const std::vector<ExpectedEntry> entries = {{line, true}};
+  const ScratchDir dir;
+  dir.write("input_date.txt", line + "\n");
+
+  const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
+
+  ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
+  EXPECT_EQ(status.code, 0);
+  EXPECT_LE(status.peak_rss_kib, kPeakBoundKib);
+  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
+  // As the one-assignment-at-a-time search counts them.
+  const std::string expected = error_lines(69632);
+  const std::string out = dir.read("stdout.txt");
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected) << "error lines garbled";
+}
+
+}  // namespace
+}  // namespace satsweep::robustness
