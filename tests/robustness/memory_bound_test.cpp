@@ -12,9 +12,16 @@
 namespace satsweep::robustness {
 namespace {
 
-// The program's own needs (and the sanitizers') are a few MiB; a line of a hundred bytes adds
-// next to nothing.
-constexpr long kPeakBoundKib = 64 * 1024;
+// What a line of a hundred bytes may add to the program's needs for a trivial line.
+constexpr long kAllowanceKib = 64 * 1024;
+
+// The peak of a run on a trivial line, measured the same way. A child's peak includes the copy
+// of this process that it was before it started the program, so only differences tell.
+long baseline_peak_kib() {
+  const ScratchDir dir;
+  dir.write("input_date.txt", "a*b\n");
+  return run_with_stdout_file(dir.path(), dir / "stdout.txt").peak_rss_kib;
+}
 
 // Each "(" left open after a conjunction of twelve letters must not double what the search
 // builds: with 17 of them that would take well over 100 MiB.
@@ -29,7 +36,7 @@ TEST(ShortLine, WithManyOpenParenthesesNeedsLittleMemory) {
 
   ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
   EXPECT_EQ(status.code, 0);
-  EXPECT_LE(status.peak_rss_kib, kPeakBoundKib);
+  EXPECT_LE(status.peak_rss_kib, baseline_peak_kib() + kAllowanceKib);
   const ReportMatch match = match_report(dir.read("result.txt"), entries);
   EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
   // As the one-assignment-at-a-time search counts them.

@@ -38,10 +38,10 @@ struct RunOptions {
 };
 
 struct ExitStatus {
-  bool exited = false;  // ended by returning or calling exit, rather than by a signal
-  int code = -1;        // exit status when `exited`
-  int signal = 0;       // the ending signal otherwise
-  long peak_rss_kib = 0;
+  bool exited = false;    // ended by returning or calling exit, rather than by a signal
+  int code = -1;          // exit status when `exited`
+  int signal = 0;         // the ending signal otherwise
+  long peak_rss_kib = 0;  // includes the forked copy of the caller that started the program
 };
 
 // Starts the program in `dir`. Every other descriptor of this process is closed in the child,
