@@ -18,13 +18,23 @@ namespace satsweep {
 inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
 inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
 
-// dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block.
+// dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block; dst may be a.
 template <std::size_t W, typename F>
 inline void word_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
   for (std::size_t w = 0; w < W; ++w) dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b);
 }
 
 inline Word flip(std::uint32_t negate) { return negate != 0 ? kAllOnes : Word{0}; }
+
+// (lo, hi) becomes (~hi, ~lo).
+template <std::size_t W>
+inline void negate_in_place(Word* bounds) {
+  for (std::size_t w = 0; w < W; ++w) {
+    const Word lo = bounds[w];
+    bounds[w] = ~bounds[W + w];
+    bounds[W + w] = ~lo;
+  }
+}
 
 template <std::size_t W>
 inline bool all_zero(const Word* words) {
@@ -38,14 +48,15 @@ inline bool all_zero(const Word* words) {
 template <std::size_t W>
 bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
-    Word* d = regs + std::size_t{ins.dst} * W;
-    const Word* a = regs + std::size_t{ins.a} * W;
+    Word* d = regs + std::size_t{ins.a} * W;
     const Word* b = regs + std::size_t{ins.b} * W;
     const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
-    if (ins.is_or != 0) {
-      word_loop<W>(d, a, fa, b, fb, kOrWords);
+    if (ins.is_copy != 0) {
+      word_loop<W>(d, b, fb, b, fb, kAndWords);
+    } else if (ins.is_or != 0) {
+      word_loop<W>(d, d, fa, b, fb, kOrWords);
     } else {
-      word_loop<W>(d, a, fa, b, fb, kAndWords);
+      word_loop<W>(d, d, fa, b, fb, kAndWords);
     }
     if (ins.spine != 0 && all_zero<W>(d)) return false;
   }
@@ -57,21 +68,24 @@ bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
 template <std::size_t W>
 bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
-    Word* d = regs + std::size_t{ins.dst} * 2 * W;
-    const Word* a = regs + std::size_t{ins.a} * 2 * W;
+    Word* d = regs + std::size_t{ins.a} * 2 * W;
     const Word* b = regs + std::size_t{ins.b} * 2 * W;
     // A negated operand reads its other bound, flipped.
-    const Word* a_lo = ins.negate_a != 0 ? a + W : a;
-    const Word* a_hi = ins.negate_a != 0 ? a : a + W;
     const Word* b_lo = ins.negate_b != 0 ? b + W : b;
     const Word* b_hi = ins.negate_b != 0 ? b : b + W;
-    const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
-    if (ins.is_or != 0) {
-      word_loop<W>(d, a_lo, fa, b_lo, fb, kOrWords);
-      word_loop<W>(d + W, a_hi, fa, b_hi, fb, kOrWords);
+    const Word fb = flip(ins.negate_b);
+    if (ins.is_copy != 0) {
+      word_loop<W>(d, b_lo, fb, b_lo, fb, kAndWords);
+      word_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
     } else {
-      word_loop<W>(d, a_lo, fa, b_lo, fb, kAndWords);
-      word_loop<W>(d + W, a_hi, fa, b_hi, fb, kAndWords);
+      if (ins.negate_a != 0) negate_in_place<W>(d);
+      if (ins.is_or != 0) {
+        word_loop<W>(d, d, 0, b_lo, fb, kOrWords);
+        word_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
+      } else {
+        word_loop<W>(d, d, 0, b_lo, fb, kAndWords);
+        word_loop<W>(d + W, d + W, 0, b_hi, fb, kAndWords);
+      }
     }
     if (ins.spine != 0 && all_zero<W>(d + W)) return false;
   }

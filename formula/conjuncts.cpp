@@ -33,9 +33,9 @@ Definitions find_definitions(const Program& program) {
   defs.a.resize(code.size());
   defs.b.resize(code.size());
   for (std::size_t i = 0; i < code.size(); ++i) {
-    defs.a[i] = def[code[i].a];
+    defs.a[i] = code[i].is_copy != 0 ? kLeaf : def[code[i].a];
     defs.b[i] = def[code[i].b];
-    def[code[i].dst] = static_cast<std::int32_t>(i);
+    def[code[i].a] = static_cast<std::int32_t>(i);
   }
   defs.result = def[program.result];
   return defs;
@@ -55,6 +55,16 @@ std::pair<Node, Node> operands(const Program& program, const Definitions& defs, 
   return {{defs.a[k], ins.a, ins.negate_a != 0}, {defs.b[k], ins.b, ins.negate_b != 0}};
 }
 
+// The value a copy passes on, seen through any chain of copies.
+Node resolve(const Program& program, const Definitions& defs, Node n) {
+  while (n.node != kLeaf && program.code[static_cast<std::size_t>(n.node)].is_copy != 0) {
+    const auto k = static_cast<std::size_t>(n.node);
+    const Instruction& ins = program.code[k];
+    n = {defs.b[k], ins.b, n.negated != (ins.negate_b != 0)};
+  }
+  return n;
+}
+
 bool is_and(const Program& program, const Node& n) {
   return n.node != kLeaf && !n.negated && program.code[static_cast<std::size_t>(n.node)].is_or == 0;
 }
@@ -69,7 +79,7 @@ void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
   std::vector<Node> todo{{defs.result, program.result, program.result_negated}};
   std::vector<std::uint8_t> seen(program.code.size(), 0);  // bit 0: met plain, bit 1: negated
   while (!todo.empty()) {
-    const Node n = todo.back();
+    const Node n = resolve(program, defs, todo.back());
     todo.pop_back();
     if (n.node != kLeaf) {
       std::uint8_t& met = seen[static_cast<std::size_t>(n.node)];
@@ -107,7 +117,7 @@ bool claim_cone(const Program& program, const Definitions& defs, const Node& roo
     if (o != 0) return false;
     o = mark;
     const auto [a, b] = operands(program, defs, n.node);
-    todo.push_back(a);
+    if (program.code[static_cast<std::size_t>(n.node)].is_copy == 0) todo.push_back(a);
     todo.push_back(b);
   }
   return true;
@@ -120,7 +130,7 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
   todo.assign(1, root);
   std::size_t visited = 0;
   while (!todo.empty()) {
-    const Node n = todo.back();
+    const Node n = resolve(program, defs, todo.back());
     todo.pop_back();
     if (n.node == kLeaf) {
       (n.negated ? c.negative : c.positive) |= std::uint64_t{1} << n.reg;

@@ -33,10 +33,11 @@ std::int32_t read_number(std::string_view text, std::size_t pos) {
 
 class Compiler {
  public:
-  // `binary_operators` bounds the instructions, so the code never grows by copying.
+  // Every binary operator costs one instruction or two, so the code never grows by copying. What
+  // is reserved and never written takes address space only, not memory.
   Compiler(std::int32_t variables, std::size_t binary_operators) {
     program_.variables = variables;
-    program_.code.reserve(binary_operators);
+    program_.code.reserve(2 * binary_operators);
     next_register_ = static_cast<std::uint32_t>(variables);
   }
 
@@ -77,7 +78,9 @@ class Compiler {
     last_result_ = s;
     push(s);
   }
-  Slot emit(bool is_or, Slot a, Slot b);
+  Slot emit(bool is_or, Slot left, Slot right);
+  std::uint32_t fresh_register();
+  bool read_last_time(Slot s, Slot left, Slot right) const;
   std::uint32_t first_temporary() const { return static_cast<std::uint32_t>(program_.variables); }
   void drop_dead_code();
 
@@ -89,16 +92,42 @@ class Compiler {
   Slot last_result_ = constant_slot(0);
 };
 
-Slot Compiler::emit(bool is_or, Slot a, Slot b) {
-  std::uint32_t dst;
+std::uint32_t Compiler::fresh_register() {
   if (!free_.empty()) {
-    dst = free_.back();
+    const std::uint32_t r = free_.back();
     free_.pop_back();
-  } else {
-    dst = next_register_++;
-    uses_.push_back(0);
+    return r;
   }
-  program_.code.push_back({dst, is_or ? 1U : 0U, a.negated, b.negated, 0, a.payload, b.payload});
+  uses_.push_back(0);
+  return next_register_++;
+}
+
+// A temporary may take the result when nothing reads it after this operation: its only
+// references are the operands being consumed and the last result, which this operation replaces.
+bool Compiler::read_last_time(Slot s, Slot left, Slot right) const {
+  // An operation never writes over its second operand, so x op x is copied first.
+  if (!is_temporary(s) || (left.is_constant == 0 && right.is_constant == 0 &&
+                           left.payload == right.payload)) {
+    return false;
+  }
+  auto refers = [&s](Slot o) { return o.is_constant == 0 && o.payload == s.payload ? 1U : 0U; };
+  const std::uint32_t consumed = refers(left) + refers(right) + refers(last_result_);
+  return uses_[s.payload - first_temporary()] == consumed;
+}
+
+Slot Compiler::emit(bool is_or, Slot left, Slot right) {
+  const std::uint32_t op = is_or ? 1U : 0U;
+  // "and" and "or" commute, so either operand may be the one overwritten.
+  if (read_last_time(right, left, right) && !read_last_time(left, left, right)) {
+    std::swap(left, right);
+  }
+  std::uint32_t dst = left.payload;
+  if (!read_last_time(left, left, right)) {
+    dst = fresh_register();
+    program_.code.push_back({dst, 0, 0, left.negated, 0, left.payload, 1, 0});
+    left = register_slot(dst, false);
+  }
+  program_.code.push_back({dst, op, left.negated, right.negated, 0, right.payload, 0, 0});
   return register_slot(dst, false);
 }
 
@@ -150,14 +179,13 @@ void Compiler::drop_dead_code() {
   std::size_t kept = code.size();
   for (std::size_t i = code.size(); i-- > 0;) {
     const Instruction ins = code[i];
-    if (!live[ins.dst]) continue;
-    live[ins.dst] = false;
-    live[ins.a] = true;
+    if (!live[ins.a]) continue;
+    live[ins.a] = ins.is_copy == 0;  // an operation reads the register it writes
     live[ins.b] = true;
     code[--kept] = ins;
   }
   code.erase(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(kept));
-  if (code.size() < code.capacity() / 2) code.shrink_to_fit();
+  if (code.size() < kept) code.shrink_to_fit();  // most of the code was dead
 }
 
 Program Compiler::finish() {

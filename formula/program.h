@@ -18,16 +18,20 @@ namespace satsweep {
 
 inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
 
-// dst = (a ^ negate_a) op (b ^ negate_b), op "and" or "or". A `spine` instruction is an "and"
-// whose value bounds the result from above: every lane it makes false is false in the result.
+// Eight bytes, since a long line compiles to about one instruction per "+" or "*". An operation
+// writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and" or
+// "or"; the compiler picks as first operand a temporary that is read for the last time, and
+// copies otherwise. A copy sets a = b ^ negate_b. A `spine` instruction is an "and" whose value
+// bounds the result from above: every lane it makes false is false in the result.
 struct Instruction {
-  std::uint32_t dst : 28;
+  std::uint32_t a : 28;
   std::uint32_t is_or : 1;
   std::uint32_t negate_a : 1;
   std::uint32_t negate_b : 1;
   std::uint32_t spine : 1;
-  std::uint32_t a;
-  std::uint32_t b;
+  std::uint32_t b : 28;
+  std::uint32_t is_copy : 1;
+  std::uint32_t unused : 3;
 };
 
 struct Program {
