@@ -26,9 +26,7 @@ Word live_mask(std::int32_t lane_bits, std::size_t w) {
 
 bool search_unpruned(const std::string& postfix) {
   const LetterRanks ranks = rank_letters(postfix);
-  LetterVariables var{};
-  for (std::size_t l = 0; l < var.size(); ++l) var[l] = ranks.rank[l];
-  const Program program = compile_program(postfix, var, ranks.count);
+  const Program program = compile_program(postfix, ranks.rank, ranks.count);
   if (program.constant) return program.constant_result;
   const std::int32_t n = program.variables;
   const std::int32_t lane_bits = std::min(n, kLaneBits);

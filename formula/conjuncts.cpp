@@ -222,6 +222,7 @@ std::uint64_t permute_bits(std::uint64_t mask, const std::vector<std::uint32_t>&
 void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   const std::int32_t n = program.variables;
   std::vector<std::uint64_t> supports;
+  supports.reserve(conjuncts.size());
   for (const Conjunct& c : conjuncts) supports.push_back(c.support);
   const std::vector<std::uint32_t> order = greedy_order(n, std::move(supports));
   std::vector<std::uint32_t> renamed(static_cast<std::size_t>(n));

@@ -45,10 +45,10 @@ std::int8_t read_number(const std::string& text, std::size_t pos) {
 bool evaluate_postfix(std::string text) {
   std::vector<std::int8_t> ST;
   std::int32_t res = 0;
-  auto pop = [&ST] {
-    const std::int32_t v = ST.back();
+  auto pop = [&ST] {  // operands are widened to 32 bits before they are tested
+    const std::int8_t v = ST.back();
     ST.pop_back();
-    return v;
+    return std::int32_t{v};
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -13,7 +13,7 @@ inline bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // rank[l] is the position of letter "a"+l among the text's distinct letters, or -1 when absent.
 struct LetterRanks {
-  std::array<std::int8_t, 26> rank{};
+  std::array<std::int32_t, 26> rank{};
   std::int32_t count = 0;
 };
 
@@ -24,7 +24,7 @@ inline LetterRanks rank_letters(std::string_view text) {
   }
   LetterRanks r;
   for (std::size_t l = 0; l < present.size(); ++l) {
-    r.rank[l] = present[l] ? static_cast<std::int8_t>(r.count++) : std::int8_t{-1};
+    r.rank[l] = present[l] ? r.count++ : -1;
   }
   return r;
 }

@@ -106,8 +106,8 @@ std::uint32_t Compiler::fresh_register() {
 // references are the operands being consumed and the last result, which this operation replaces.
 bool Compiler::read_last_time(Slot s, Slot left, Slot right) const {
   // An operation never writes over its second operand, so x op x is copied first.
-  if (!is_temporary(s) || (left.is_constant == 0 && right.is_constant == 0 &&
-                           left.payload == right.payload)) {
+  if (!is_temporary(s) ||
+      (left.is_constant == 0 && right.is_constant == 0 && left.payload == right.payload)) {
     return false;
   }
   auto refers = [&s](Slot o) { return o.is_constant == 0 && o.payload == s.payload ? 1U : 0U; };

@@ -202,8 +202,8 @@ TEST_F(SearchDifferential, AgreesOnCraftedLines) {
       "(!((!a)*b))*(!a)*b*c*d*e*f*g*h*i*j*k*l*m",
       // Unclosed "(" tokens that copy an "and" feed it back into "and"s: a graph, not a tree,
       // which the analysis of conjuncts must walk once per instruction, not once per path.
-      "z*b*c*d*e*f(g*hh*i(**i(f*i(*a*i(*j*k*i(*a*i(*j*k**(g*h*l*!(f*i(*hh*i(**i(f*i(*a*i(*j*k*i("
-      "*a*i(*j*k**(g*h*l*!(f*i(*a*i(*j*k*i(*a*i(**a*i(*j*k*i(*a*i(*j*k*(*n",
+      ("z*b*c*d*e*f(g*hh*i(**i(f*i(*a*i(*j*k*i(*a*i(*j*k**(g*h*l*!(f*i(*hh*i(**i(f*i(*a*i(*j*k*i("
+       "*a*i(*j*k**(g*h*l*!(f*i(*a*i(*j*k*i(*a*i(**a*i(*j*k*i(*a*i(*j*k*(*n"),
       // The only true assignment is the last one, past every block.
       "(a*b*c*d*e*f*g*h*i*j*k*l*m*n",
       // A conjunct shared through an unclosed "(" that copies the value of the last operator.
