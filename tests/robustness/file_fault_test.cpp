@@ -40,7 +40,7 @@ const SetupCase kInputFaults[] = {
      false},
     {"Unreadable",
      [](const ScratchDir& dir) {
-       dir.write("input_date.txt", "a\n");
+       dir.write_file("input_date.txt", "a\n");
        fs::permissions(dir / "input_date.txt", fs::perms::none);
      },
      true},
@@ -53,13 +53,13 @@ TEST_P(InputFault, LeavesAnEmptyReport) {
     GTEST_SKIP() << "file permissions do not apply to this user";
   }
   const ScratchDir dir;
-  dir.write("result.txt", "an old report\n");
+  dir.write_file("result.txt", "an old report\n");
   GetParam().setup(dir);
 
   expect_ran_to_the_end(run_with_stdout_file(dir.path(), dir / "stdout.txt"));
 
-  EXPECT_EQ(dir.read("result.txt"), "");
-  EXPECT_EQ(dir.read("stdout.txt"), "");
+  EXPECT_EQ(dir.read_file("result.txt").value_or(""), "");
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, InputFault, testing::ValuesIn(kInputFaults), case_name);
@@ -88,12 +88,12 @@ TEST_P(ReportFault, EveryLineIsStillSearched) {
   }
   const ScratchDir dir;
   const ScratchDir out;
-  dir.write("input_date.txt", kSearchedInput);
+  dir.write_file("input_date.txt", kSearchedInput);
   GetParam().setup(dir);
 
   expect_ran_to_the_end(run_with_stdout_file(dir.path(), out / "stdout.txt"));
 
-  EXPECT_EQ(out.read("stdout.txt"), error_lines(kSearchedErrorLines));
+  EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(kSearchedErrorLines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, ReportFault, testing::ValuesIn(kReportFaults), case_name);
@@ -156,12 +156,12 @@ TEST(DiskFull, SmallFileSystemKeepsTheEntriesWritten) {
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::uint64_t error_count = 0;
   const std::vector<ExpectedEntry> entries = filling_entries(error_count);
-  dir.write("input_date.txt", input_of(entries));  // about 30 KB of the room
+  dir.write_file("input_date.txt", input_of(entries));  // about 30 KB of the room
 
   expect_ran_to_the_end(run_with_stdout_file(dir.path(), out / "stdout.txt"));
 
-  expect_cut_report(dir.read("result.txt"), entries);
-  EXPECT_EQ(out.read("stdout.txt"), error_lines(error_count));
+  expect_cut_report(dir.read_file("result.txt").value_or(""), entries);
+  EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(error_count));
 }
 
 // The same fault anywhere: a limit on the size of the files that the program writes.
@@ -169,14 +169,14 @@ TEST(DiskFull, FileSizeLimitKeepsTheEntriesWritten) {
   const ScratchDir dir;
   std::uint64_t error_count = 0;
   const std::vector<ExpectedEntry> entries = filling_entries(error_count);
-  dir.write("input_date.txt", input_of(entries));
+  dir.write_file("input_date.txt", input_of(entries));
   RunOptions options;
   options.stdout_fd = RunOptions::kClosed;
   options.file_size_limit = 40000;
 
   expect_ran_to_the_end(run_program(dir.path(), options));
 
-  const std::string report = dir.read("result.txt");
+  const std::string report = dir.read_file("result.txt").value_or("");
   EXPECT_EQ(report.size(), options.file_size_limit);
   expect_cut_report(report, entries);
 }

@@ -64,16 +64,16 @@ class HostileBytes : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileBytes, EachLineGetsItsEntry) {
   const HostileCase& c = GetParam();
   const ScratchDir dir;
-  dir.write("input_date.txt", c.input);
+  dir.write_file("input_date.txt", c.input);
 
   const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited);
   EXPECT_EQ(status.code, 0);
-  const ReportMatch match = match_report(dir.read("result.txt"), c.entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), c.entries);
   EXPECT_TRUE(is_whole_report(match, c.entries))
       << match.fault << "; whole entries: " << match.whole_entries;
-  EXPECT_EQ(dir.read("stdout.txt"), error_lines(c.error_lines));
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), error_lines(c.error_lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, HostileBytes, testing::ValuesIn(kHostileCases),
@@ -126,16 +126,17 @@ TEST(HostileBytes, RandomLinesMatchTheReference) {
     entries.push_back(reference_entry(line, error_count));
   }
   const ScratchDir dir;
-  dir.write("input_date.txt", input);
+  dir.write_file("input_date.txt", input);
 
   const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited) << "seed " << kSeed;
   EXPECT_EQ(status.code, 0);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << "seed " << kSeed << ": " << match.fault << "; whole entries: " << match.whole_entries;
-  EXPECT_EQ(dir.read("stdout.txt").size(), error_count * kErrorLine.size()) << "seed " << kSeed;
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or("").size(), error_count * kErrorLine.size())
+      << "seed " << kSeed;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
                                               {std::string(100'000, '(') + "a*!a", false},
                                               {"a", true}};
   const ScratchDir dir;
-  dir.write("input_date.txt", input_of(entries));
+  dir.write_file("input_date.txt", input_of(entries));
   int ends[2];
   RunOptions options;
   options.stdout_fd = make_pipe(ends);
@@ -65,7 +65,7 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
 
   const bool three_done = wait_until([&] {
     return size_of(dir / "result.txt") > 0 &&
-           match_report(dir.read("result.txt"), entries).whole_entries >= 3;
+           match_report(dir.read_file("result.txt").value_or(""), entries).whole_entries >= 3;
   });
   kill(pid, SIGKILL);
   const ExitStatus status = wait_program(pid);
@@ -73,7 +73,7 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
 
   ASSERT_TRUE(three_done) << "the first three entries never appeared";
   EXPECT_EQ(status.signal, SIGKILL);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_EQ(match.whole_entries, 3U) << match.fault;
   EXPECT_TRUE(match.tail_empty);
 }
@@ -87,7 +87,7 @@ TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
     entries.push_back(i % 3 == 0 ? ExpectedEntry{"a*!a", false} : ExpectedEntry{"a*!b", true});
   }
   const ScratchDir dir;
-  dir.write("input_date.txt", input_of(entries));
+  dir.write_file("input_date.txt", input_of(entries));
   RunOptions options;
   options.stdout_fd = RunOptions::kClosed;
   const pid_t pid = start_program(dir.path(), options);
@@ -96,7 +96,7 @@ TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
   kill(pid, SIGKILL);
   wait_program(pid);
 
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(match.tail_ok) << match.fault;
   EXPECT_GT(match.whole_entries, 0U);
 }

@@ -48,16 +48,16 @@ TEST_P(LongLine, IsDecidedAndTheNextLineToo) {
   const LongLineCase& c = GetParam();
   const std::vector<ExpectedEntry> entries = {{c.line, c.exists}, {"a*!b", true}};
   const ScratchDir dir;
-  dir.write("input_date.txt", c.line + "\na*!b\n");
+  dir.write_file("input_date.txt", c.line + "\na*!b\n");
 
   const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
   EXPECT_EQ(status.code, 0);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
-  const std::string out = dir.read("stdout.txt");
+  const std::string out = dir.read_file("stdout.txt").value_or("");
   EXPECT_EQ(out.size(), error_lines(c.error_lines).size());
   EXPECT_TRUE(out == error_lines(c.error_lines)) << "error lines garbled";
 }
@@ -77,16 +77,16 @@ TEST(ManyLines, AMillionSmallFormulasStreamThrough) {
     input += entries.back().line + "\n";
   }
   const ScratchDir dir;
-  dir.write("input_date.txt", input);
+  dir.write_file("input_date.txt", input);
 
   const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
   EXPECT_EQ(status.code, 0);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
-  EXPECT_EQ(dir.read("stdout.txt"), "");
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), "");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr long kAllowanceKib = 64 * 1024;
 // of this process that it was before it started the program, so only differences tell.
 long baseline_peak_kib() {
   const ScratchDir dir;
-  dir.write("input_date.txt", "a*b\n");
+  dir.write_file("input_date.txt", "a*b\n");
   return run_with_stdout_file(dir.path(), dir / "stdout.txt").peak_rss_kib;
 }
 
@@ -30,18 +30,18 @@ TEST(ShortLine, WithManyOpenParenthesesNeedsLittleMemory) {
   for (int i = 0; i < 17; ++i) line += "*(a";
   const std::vector<ExpectedEntry> entries = {{line, true}};
   const ScratchDir dir;
-  dir.write("input_date.txt", line + "\n");
+  dir.write_file("input_date.txt", line + "\n");
 
   const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
   EXPECT_EQ(status.code, 0);
   EXPECT_LE(status.peak_rss_kib, baseline_peak_kib() + kAllowanceKib);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
   // As the one-assignment-at-a-time search counts them.
   const std::string expected = error_lines(69632);
-  const std::string out = dir.read("stdout.txt");
+  const std::string out = dir.read_file("stdout.txt").value_or("");
   EXPECT_EQ(out.size(), expected.size());
   EXPECT_TRUE(out == expected) << "error lines garbled";
 }

@@ -43,36 +43,6 @@ namespace {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "satsweep-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw_errno("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // Tests take permissions away; give them back so that everything can be removed.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + (path_ / name).string());
-}
-
-std::string ScratchDir::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + (path_ / name).string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 pid_t start_program(const std::filesystem::path& dir, const RunOptions& options) {
   const std::string dir_name = dir.string();
   const pid_t pid = fork();
@@ -109,7 +79,7 @@ ExitStatus run_with_stdout_file(const std::filesystem::path& dir,
 
 bool permissions_are_bypassed() {
   const ScratchDir probe;
-  probe.write("probe", "x");
+  probe.write_file("probe", "x");
   std::filesystem::permissions(probe / "probe", std::filesystem::perms::none);
   const int fd = open((probe / "probe").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) close(fd);

@@ -92,14 +92,14 @@ TEST_P(StdoutFault, ReportIsWholeAndStatusZero) {
   const std::vector<ExpectedEntry> entries = flooding_entries();
   std::string input;
   for (const ExpectedEntry& e : entries) input += e.line + "\n";
-  dir.write("input_date.txt", input);
+  dir.write_file("input_date.txt", input);
 
   ExitStatus status;
   const std::string got = run_into(sink, dir, status);
 
   EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
   EXPECT_EQ(status.code, 0);
-  const ReportMatch match = match_report(dir.read("result.txt"), entries);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
   // What reached the reader before it left is the start of the error lines, unbroken.

@@ -17,6 +17,7 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   // Creates or replaces the file `name` with exactly `bytes` (no newline translation).
   void write_file(const std::string& name, std::string_view bytes) const;
