@@ -22,13 +22,14 @@ constexpr const char* kReportName = "result.txt";
 constexpr const char* kSeparator = "------------------------------";
 
 // Decides one line; returns the verdict and stores the seconds the decision took.
-bool decide_line(const std::string& cur, std::vector<std::int32_t>& S, double& final_time) {
+bool decide_line(LineSearch search, const std::string& cur, std::vector<std::int32_t>& S,
+                 double& final_time) {
   const auto begin = std::chrono::steady_clock::now();
   const std::int32_t count = count_variables(infix_to_postfix(cur));
   bool flag = false;
   S.clear();
   for (std::int32_t i = 0; i < count; ++i) S.push_back(0);
-  search_assignments(S, infix_to_postfix(cur), 0, count - 1, flag);
+  search(S, infix_to_postfix(cur), 0, count - 1, flag);
   const auto end = std::chrono::steady_clock::now();
   const std::int64_t nanoseconds =
       std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
@@ -45,7 +46,7 @@ void report_line(std::ofstream& result, const std::string& cur, bool flag, doubl
 
 }  // namespace
 
-void run_batch() {
+void run_batch(LineSearch search) {
   std::ifstream file(kInputName);
   std::ofstream result(kReportName);
   result.imbue(std::locale::classic());
@@ -53,7 +54,7 @@ void run_batch() {
   std::string cur;
   while (std::getline(file, cur)) {
     double final_time = 0;
-    const bool flag = decide_line(cur, S, final_time);
+    const bool flag = decide_line(search, cur, S, final_time);
     report_line(result, cur, flag, final_time);
   }
   file.close();
