@@ -10,6 +10,7 @@
 #include <fstream>
 #include <locale>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/formula.h"
@@ -29,7 +30,10 @@ bool decide_line(LineSearch search, const std::string& cur, std::vector<std::int
   bool flag = false;
   S.clear();
   for (std::int32_t i = 0; i < count; ++i) S.push_back(0);
-  search(S, infix_to_postfix(cur), 0, count - 1, flag);
+  // Its own statement, so that the copy of the line made for the conversion is gone before the
+  // search, which needs several times the line's length, begins.
+  std::string postfix = infix_to_postfix(cur);
+  search(S, std::move(postfix), 0, count - 1, flag);
   const auto end = std::chrono::steady_clock::now();
   const std::int64_t nanoseconds =
       std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
