@@ -1,7 +1,10 @@
 // The search's inner layers, below search_assignments (formula.h).
 //
+//   program.cpp, conjuncts.cpp   the text compiled to a program, the program seen as a conjunction
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
+//   conjunct_search.cpp the same walk for a conjunction, conjunct by conjunct
+//   block_unpruned.cpp  every block evaluated, for comparison
 //   small_search.cpp    texts over at most six variables, evaluated straight from the text
 //   search_one_at_a_time.cpp   substitution and evaluation of every assignment in turn
 #pragma once
