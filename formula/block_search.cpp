@@ -107,7 +107,7 @@ template <std::size_t W>
 SearchOutcome search_width(Program& program, bool first_true) {
   if (program.variables >= BlockRegisters<W>::kLaneBits + kMinHighToSplit) {
     const std::vector<Conjunct> conjuncts = split_conjuncts(program, !first_true);
-    if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, first_true);
+    if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts);
   }
   return BlockSearch<W>(program, first_true).run();
 }

@@ -33,7 +33,7 @@ namespace {
 template <std::size_t W>
 class ConjunctSearch {
  public:
-  ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true);
+  ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts);
   SearchOutcome run();
 
  private:
@@ -64,8 +64,7 @@ class ConjunctSearch {
 };
 
 template <std::size_t W>
-ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
-                                  bool /*first_true*/)
+ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts)
     : conjuncts_(conjuncts),
       regs_(program),
       variables_(program.variables),
@@ -180,14 +179,13 @@ SearchOutcome ConjunctSearch<W>::run() {
 }  // namespace
 
 template <std::size_t W>
-SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts,
-                              bool first_true) {
-  return ConjunctSearch<W>(program, conjuncts, first_true).run();
+SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts) {
+  return ConjunctSearch<W>(program, conjuncts).run();
 }
 
-template SearchOutcome conjunct_search<1>(const Program&, const std::vector<Conjunct>&, bool);
-template SearchOutcome conjunct_search<2>(const Program&, const std::vector<Conjunct>&, bool);
-template SearchOutcome conjunct_search<4>(const Program&, const std::vector<Conjunct>&, bool);
-template SearchOutcome conjunct_search<8>(const Program&, const std::vector<Conjunct>&, bool);
+template SearchOutcome conjunct_search<1>(const Program&, const std::vector<Conjunct>&);
+template SearchOutcome conjunct_search<2>(const Program&, const std::vector<Conjunct>&);
+template SearchOutcome conjunct_search<4>(const Program&, const std::vector<Conjunct>&);
+template SearchOutcome conjunct_search<8>(const Program&, const std::vector<Conjunct>&);
 
 }  // namespace satsweep

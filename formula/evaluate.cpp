@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/digits.h"
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
@@ -27,20 +28,7 @@ void substitute_values(std::vector<std::int32_t> values, std::string& text) {
   text = std::move(new_str);
 }
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The low byte of the decimal number that starts at `pos`; wraps instead of overflowing.
-std::int8_t read_number(const std::string& text, std::size_t pos) {
-  unsigned value = 0;
-  for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-    value = (value * 10U + static_cast<unsigned>(text[pos] - '0')) & 0xFFU;
-  }
-  return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool evaluate_postfix(std::string text) {
   std::vector<std::int8_t> ST;

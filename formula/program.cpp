@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "formula/digits.h"
+
 namespace satsweep {
 namespace {
 
@@ -19,17 +21,6 @@ struct Slot {
 
 Slot constant_slot(std::int32_t v) { return {static_cast<std::uint32_t>(v) & 0xFFU, 1, 0}; }
 Slot register_slot(std::uint32_t reg, bool negated) { return {reg, 0, negated ? 1U : 0U}; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The evaluator reads a whole run of digits at a "0" or "1" and keeps the low byte.
-std::int32_t read_number(std::string_view text, std::size_t pos) {
-  unsigned value = 0;
-  for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-    value = (value * 10U + static_cast<unsigned>(text[pos] - '0')) & 0xFFU;
-  }
-  return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
-}
 
 class Compiler {
  public:

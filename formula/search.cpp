@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/digits.h"
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
@@ -22,8 +23,6 @@
 
 namespace satsweep {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Maps the letters bound to entries current..last to the program's variables (entry `current` is
 // variable 0). When the caller's entries bind other letters, writes them into `fixed_text`, a

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formula/digits.h"
 #include "formula/lanes.h"
 #include "formula/search.h"
 
@@ -15,8 +16,6 @@ namespace satsweep {
 namespace {
 
 constexpr std::size_t kMaxDepth = 256;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
