@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formula/lanes.h"
-#include "formula/program.h"
+#include "formula/search.h"
 
 namespace satsweep {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formula/lanes.h"
-#include "formula/program.h"
 #include "formula/search.h"
 
 namespace satsweep {

@@ -18,7 +18,6 @@
 
 #include "formula/block_eval.h"
 #include "formula/block_registers.h"
-#include "formula/conjunct_search.h"
 #include "formula/search.h"
 
 namespace satsweep {

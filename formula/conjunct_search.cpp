@@ -16,8 +16,6 @@
 // Only whole blocks are accepted, so the same walk serves a search for the first true assignment
 // and a search for the verdict.
 
-#include "formula/conjunct_search.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -26,6 +24,7 @@
 
 #include "formula/block_eval.h"
 #include "formula/block_registers.h"
+#include "formula/search.h"
 
 namespace satsweep {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "formula/program.h"
+#include "formula/search.h"
 
 namespace satsweep {
 namespace {

@@ -1,8 +1,7 @@
-#include "formula/program.h"
-
 #include <utility>
 
 #include "formula/digits.h"
+#include "formula/search.h"
 
 namespace satsweep {
 namespace {

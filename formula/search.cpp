@@ -19,7 +19,6 @@
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
-#include "formula/program.h"
 
 namespace satsweep {
 namespace {

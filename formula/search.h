@@ -1,21 +1,108 @@
-// The search's inner layers, below search_assignments (formula.h).
+// The search's internal index: what lies below search_assignments (formula.h), one section per
+// source file.
 //
-//   program.cpp, conjuncts.cpp   the text compiled to a program, the program seen as a conjunction
+//   program.cpp         the text compiled once into a flat program of word-wide instructions
+//   conjuncts.cpp       the program's result seen as a conjunction
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
 //   conjunct_search.cpp the same walk for a conjunction, conjunct by conjunct
 //   block_unpruned.cpp  every block evaluated, for comparison
 //   small_search.cpp    texts over at most six variables, evaluated straight from the text
 //   search_one_at_a_time.cpp   substitution and evaluation of every assignment in turn
+//   block_eval.h, block_registers.h, lanes.h   the block interpreter, its registers and lanes
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "formula/program.h"
-
 namespace satsweep {
+
+// --- program.cpp: the compiled program -----------------------------------------------------
+//
+// A postfix text compiled once into a flat program of word-wide instructions.
+//
+// The program mirrors the stack evaluation of the text character by character, but does it once
+// for all assignments: every stack slot holds either a constant (folded at compile time) or a
+// register, possibly negated: "!" costs no instruction, it flips the slot's negation, which the
+// instruction that reads the slot applies. Registers 0..variables-1 hold the free variables; the
+// rest are temporaries, reused as soon as nothing on the stack refers to them, so the register
+// count follows the number of live intermediate results, not the length of the text.
+// Instructions that cannot reach the result are dropped.
+
+inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
+
+// Eight bytes, since a long line compiles to about one instruction per "+" or "*". An operation
+// writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and" or
+// "or"; the compiler picks as first operand a temporary that is read for the last time, and
+// copies otherwise. A copy sets a = b ^ negate_b. A `spine` instruction is an "and" whose value
+// bounds the result from above: every lane it makes false is false in the result.
+struct Instruction {
+  std::uint32_t a : 28;
+  std::uint32_t is_or : 1;
+  std::uint32_t negate_a : 1;
+  std::uint32_t negate_b : 1;
+  std::uint32_t spine : 1;
+  std::uint32_t b : 28;
+  std::uint32_t is_copy : 1;
+  std::uint32_t unused : 3;
+};
+
+struct Program {
+  std::int32_t variables = 0;   // free variables, variable 0 the most significant
+  std::uint32_t registers = 0;  // variables plus temporaries
+  std::vector<Instruction> code;
+  // Error lines one evaluation writes (unknown characters, an operand-short operator).
+  std::uint64_t errors_per_evaluation = 0;
+  // Every evaluation gives the same truth value: an operand-short operator, the empty text, or a
+  // result folded to a constant. Then `code` is empty and `constant_result` is that value.
+  bool constant = false;
+  bool constant_result = false;
+  std::uint32_t result = 0;  // register of the result when not constant
+  bool result_negated = false;
+  // The text needs more registers than an instruction can name; nothing else is set.
+  bool too_large = false;
+};
+
+// The variable that each letter stands for, or -1 when the letter is unbound (the evaluation then
+// treats it as a character it does not know).
+using LetterVariables = std::array<std::int32_t, 26>;
+
+// Compiles a postfix text in which every free letter stands alone between non-digit, non-letter
+// characters (as the conversion's output always does). Other characters are taken exactly as the
+// stack evaluation takes them.
+Program compile_program(std::string_view text, const LetterVariables& letter_variable,
+                        std::int32_t variables);
+
+// --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
+
+// A conjunct of the result with the instructions that compute it (in program order), the
+// register that holds it afterwards (negated when `negated`) and the variables it depends on
+// (bit v for variable v). A clause, an "or" of variables and negated variables, has its literals
+// as two masks instead of instructions.
+struct Conjunct {
+  std::vector<Instruction> code;
+  std::uint32_t result = 0;
+  bool negated = false;
+  std::uint64_t support = 0;
+  bool is_clause = false;
+  std::uint64_t positive = 0;
+  std::uint64_t negative = 0;
+};
+
+// The conjuncts of the result (one when the result is no "and" of several), with the "and"
+// instructions above them marked as the spine. With `reorder`, the variables are first
+// renumbered so that the conjuncts are decided as early as possible in the search order: the
+// lowest variables (the block's lanes) and then the first high ones cover as many conjuncts as a
+// greedy choice can; that changes which assignment is found first, so it is only for a search
+// that needs the verdict alone. Empty, and nothing changed, when the program has more than 64
+// variables, is too large for the analysis to pay, or has conjuncts that share instructions.
+std::vector<Conjunct> split_conjuncts(Program& program, bool reorder);
+
+// --- the searches ----------------------------------------------------------------------
 
 struct SearchOutcome {
   bool found = false;
@@ -57,5 +144,13 @@ inline std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
 inline std::uint64_t saturating_power_of_two(std::int64_t k) {
   return k >= 64 ? UINT64_MAX : std::uint64_t{1} << k;
 }
+
+// --- conjunct_search.cpp -----------------------------------------------------------------
+
+// Same outcome as the plain block search over `program`, whose result is the "and" of
+// `conjuncts` (at least two), with exact evaluations: it accepts whole blocks only, so it finds
+// the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
+template <std::size_t W>
+SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts);
 
 }  // namespace satsweep
