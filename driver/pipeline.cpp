@@ -14,13 +14,18 @@ namespace {
 // commit. Every field below is guarded by the mutex except `stop_`, which decisions read.
 class Pipeline {
  public:
-  Pipeline(const PipelineLimits& limits, const PipelineSteps& steps)
-      : limits_(limits), steps_(steps), decided_(limits.max_items), weight_(limits.max_items) {}
+  Pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared)
+      : limits_(limits),
+        steps_(steps),
+        shared_(shared),
+        decided_(limits.max_items),
+        weight_(limits.max_items) {}
 
   void run();
 
  private:
   void work();
+  bool may_read() const;
   bool read_next(std::unique_lock<std::mutex>& lock, std::uint64_t& item);
   bool admitted(std::size_t weight) const;
   void commit_in_order();
@@ -33,6 +38,7 @@ class Pipeline {
 
   const PipelineLimits limits_;
   const PipelineSteps& steps_;
+  SharedWork* shared_;
   std::mutex mutex_;
   std::condition_variable may_read_;    // a worker may read the next item
   std::condition_variable may_admit_;   // the item just read may enter the window
@@ -70,13 +76,13 @@ bool Pipeline::admitted(std::size_t weight) const {
          weight <= limits_.max_weight - weight_in_flight_;
 }
 
-// Reads the next item and waits for the window to take it; false when the worker is done. Only
-// one worker reads at a time, so items enter in input order.
+bool Pipeline::may_read() const {
+  return !input_over_ && !reading_ && read_ - committed_ < limits_.max_items;
+}
+
+// Reads the next item and waits for the window to take it; false when the input is over or the
+// run stopped. Only one worker reads at a time, so items enter in input order.
 bool Pipeline::read_next(std::unique_lock<std::mutex>& lock, std::uint64_t& item) {
-  may_read_.wait(lock, [&] {
-    return stop_ || input_over_ || (!reading_ && read_ - committed_ < limits_.max_items);
-  });
-  if (stop_ || input_over_) return false;
   reading_ = true;
   item = read_;
   lock.unlock();
@@ -100,16 +106,28 @@ bool Pipeline::read_next(std::unique_lock<std::mutex>& lock, std::uint64_t& item
   return true;
 }
 
+// A worker lives until the run stops: once the input is over it may still help with the last
+// lines' decisions.
 void Pipeline::work() {
   try {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::uint64_t item = 0;
-    while (read_next(lock, item)) {
-      lock.unlock();
-      steps_.decide(slot_of(item), stop_);
-      lock.lock();
-      decided_[slot_of(item)] = 1;
-      if (item == committed_) may_commit_.notify_one();
+    for (;;) {
+      may_read_.wait(lock, [&] {
+        return stop_ || may_read() || (shared_ != nullptr && shared_->has_tasks());
+      });
+      if (stop_) return;
+      std::uint64_t item = 0;
+      if (!may_read()) {
+        lock.unlock();
+        shared_->help();
+        lock.lock();
+      } else if (read_next(lock, item)) {
+        lock.unlock();
+        steps_.decide(slot_of(item), stop_);
+        lock.lock();
+        decided_[slot_of(item)] = 1;
+        if (item == committed_) may_commit_.notify_one();
+      }
     }
   } catch (...) {
     fail(std::current_exception());
@@ -146,6 +164,12 @@ void Pipeline::run_serially() {
 }
 
 void Pipeline::run() {
+  if (shared_ != nullptr) {
+    shared_->on_offer([this] {
+      { const std::lock_guard<std::mutex> lock(mutex_); }
+      may_read_.notify_all();
+    });
+  }
   std::vector<std::thread> workers;
   try {
     for (std::size_t i = 0; i < limits_.workers; ++i) workers.emplace_back([this] { work(); });
@@ -153,6 +177,7 @@ void Pipeline::run() {
     // As many workers as the system gives; none at all is the serial run.
   }
   if (workers.empty()) {
+    if (shared_ != nullptr) shared_->on_offer(nullptr);
     run_serially();
     return;
   }
@@ -162,15 +187,16 @@ void Pipeline::run() {
     fail(std::current_exception());
   }
   for (std::thread& worker : workers) worker.join();
+  if (shared_ != nullptr) shared_->on_offer(nullptr);
   if (error_) std::rethrow_exception(error_);
 }
 
 }  // namespace
 
-void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps) {
+void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared) {
   PipelineLimits checked = limits;
   if (checked.max_items == 0) checked.max_items = 1;
-  Pipeline(checked, steps).run();
+  Pipeline(checked, steps, shared).run();
 }
 
 }  // namespace satsweep

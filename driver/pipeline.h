@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "formula/shared_work.h"
+
 namespace satsweep {
 
 struct PipelineLimits {
@@ -34,7 +36,9 @@ struct PipelineSteps {
 
 // Returns once every item read is committed or the run has stopped, with every worker ended. An
 // exception from a step stops the run and is rethrown here. When no thread can be started the
-// steps run one after another on the caller, as with no workers.
-void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps);
+// steps run one after another on the caller, as with no workers. A worker that cannot read (the
+// look-ahead is full or the input is over) helps with the tasks offered on `shared`, if given.
+void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps,
+                  SharedWork* shared = nullptr);
 
 }  // namespace satsweep

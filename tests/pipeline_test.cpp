@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -183,6 +184,72 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
   run_pipeline({2, 4, 10}, steps);
   EXPECT_TRUE(first_committed);
   EXPECT_FALSE(waited_in_vain);
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+TEST(SharedWork, RunsEveryTaskOnceWithHelpersAndAlone) {
+  for (int helpers : {0, 3}) {
+    SharedWork work;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h) {
+      threads.emplace_back([&] {
+        while (!done) {
+          if (!work.help()) std::this_thread::yield();
+        }
+      });
+    }
+    std::vector<std::atomic<int>> runs(500);
+    work.run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+    done = true;
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+    EXPECT_FALSE(work.has_tasks());
+  }
+}
+
+TEST(SharedWork, RethrowsTheFirstFailureAndStartsNoTaskAfterIt) {
+  SharedWork work;
+  std::atomic<std::size_t> started{0};
+  EXPECT_THROW(work.run(100,
+                        [&](std::size_t i) {
+                          ++started;
+                          if (i == 10) throw std::runtime_error("task failed");
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(started, 11U);
+}
+
+// One item offers tasks while the input is over: the idle workers take some of them.
+TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
+  SharedWork work;
+  std::mutex mutex;
+  std::set<std::thread::id> helpers;
+  std::size_t reads = 0;
+  std::size_t tasks_run = 0;
+  const PipelineSteps steps{
+      [&](std::size_t) -> std::optional<std::size_t> {
+        if (reads == 1) return std::nullopt;
+        ++reads;
+        return 1;
+      },
+      [&](std::size_t, const std::atomic<bool>&) {
+        work.run(64, [&](std::size_t) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          const std::lock_guard<std::mutex> lock(mutex);
+          helpers.insert(std::this_thread::get_id());
+          ++tasks_run;
+        });
+      },
+      [&](std::size_t) { return true; }};
+  run_pipeline({4, 8, 10}, steps, &work);
+  EXPECT_EQ(tasks_run, 64U);
+  EXPECT_GT(helpers.size(), 1U);
 }
 
 }  // namespace
