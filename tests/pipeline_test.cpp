@@ -232,21 +232,20 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
   std::set<std::thread::id> helpers;
   std::size_t reads = 0;
   std::size_t tasks_run = 0;
-  const PipelineSteps steps{
-      [&](std::size_t) -> std::optional<std::size_t> {
-        if (reads == 1) return std::nullopt;
-        ++reads;
-        return 1;
-      },
-      [&](std::size_t, const std::atomic<bool>&) {
-        work.run(64, [&](std::size_t) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          const std::lock_guard<std::mutex> lock(mutex);
-          helpers.insert(std::this_thread::get_id());
-          ++tasks_run;
-        });
-      },
-      [&](std::size_t) { return true; }};
+  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                              if (reads == 1) return std::nullopt;
+                              ++reads;
+                              return 1;
+                            },
+                            [&](std::size_t, const std::atomic<bool>&) {
+                              work.run(64, [&](std::size_t) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                const std::lock_guard<std::mutex> lock(mutex);
+                                helpers.insert(std::this_thread::get_id());
+                                ++tasks_run;
+                              });
+                            },
+                            [&](std::size_t) { return true; }};
   run_pipeline({4, 8, 10}, steps, &work);
   EXPECT_EQ(tasks_run, 64U);
   EXPECT_GT(helpers.size(), 1U);
