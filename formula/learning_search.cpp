@@ -52,9 +52,7 @@ class Solver {
       const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
       solver_ = new CaDiCaL::Solver;
     }
-    solver_->set("quiet", 1);
-    solver_->set("report", 0);
-    solver_->set("verbose", 0);
+    solver_->set("quiet", 1);  // over every message and report, whatever else is set
     if (cancel != nullptr) solver_->connect_terminator(&cancel_flag_);
   }
   ~Solver() {

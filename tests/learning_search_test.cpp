@@ -313,6 +313,10 @@ TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
   dup2(file, 2);
   const SearchOutcome exact = learning_search(program, true);
   const SearchOutcome verdict = learning_search(program, false);
+  // A result false before any search (a clause found false as it is added), which the solver
+  // would otherwise remark on.
+  const Program false_at_once = hand_built(1, 2, {op(1, 0, '*')}, 1);
+  const SearchOutcome contradiction = learning_search(false_at_once, true);
   std::fflush(stdout);
   std::fflush(stderr);
   dup2(saved_out, 1);
@@ -325,6 +329,7 @@ TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
   close(file);
   unlink(path);
   EXPECT_EQ(exact.found, verdict.found);
+  EXPECT_FALSE(contradiction.found);
   EXPECT_EQ(written, 0);
 }
 
