@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -43,24 +44,28 @@ class CancelFlag : public CaDiCaL::Terminator {
   const std::atomic<bool>* cancel_;
 };
 
-// A solver that writes nothing: no messages, no reports, whatever the environment asks of it.
-// The library installs no signal handlers and opens no files unless told to.
+// Deletes a solver under solver_lifetime_mutex.
+struct DeleteSolver {
+  void operator()(CaDiCaL::Solver* solver) const {
+    const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
+    delete solver;
+  }
+};
+
+// A solver that writes nothing: no messages, no reports, whatever options the environment sets
+// (CADICAL_<OPTION>). The library installs no signal handlers and opens no files; the one
+// exception is CADICAL_API_TRACE, a file to trace its calls into, which it opens when that
+// variable is set (and aborts when two solvers live at once).
 class Solver {
  public:
   explicit Solver(const std::atomic<bool>* cancel) : cancel_flag_(cancel) {
     {
       const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
-      solver_ = new CaDiCaL::Solver;
+      solver_.reset(new CaDiCaL::Solver);
     }
     solver_->set("quiet", 1);  // over every message and report, whatever else is set
     if (cancel != nullptr) solver_->connect_terminator(&cancel_flag_);
   }
-  ~Solver() {
-    const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
-    delete solver_;
-  }
-  Solver(const Solver&) = delete;
-  Solver& operator=(const Solver&) = delete;
 
   void clause(std::initializer_list<int> literals) {
     for (int lit : literals) solver_->add(lit);
@@ -77,8 +82,8 @@ class Solver {
   }
 
  private:
-  CancelFlag cancel_flag_;
-  CaDiCaL::Solver* solver_ = nullptr;
+  CancelFlag cancel_flag_;  // outlives the solver, which may call it until it is deleted
+  std::unique_ptr<CaDiCaL::Solver, DeleteSolver> solver_;
 };
 
 int negate_if(int literal, std::uint32_t negate) { return negate != 0 ? -literal : literal; }
