@@ -72,6 +72,7 @@ class Solver {
     solver_->add(0);
   }
   void reserve(int variables) { solver_->reserve(variables); }
+  void prefer_false(int variable) { solver_->phase(-variable); }
   bool value(int variable) { return solver_->val(variable) > 0; }
 
   // The one call into the solver's search, under `assumption` unless it is 0: kSatisfiable,
@@ -202,6 +203,11 @@ SearchOutcome learning_search(const Program& program, bool first_true,
   }
   Solver solver(cancel);
   solver.clause({encode(program, solver)});
+  // A hint, which the solver's own phases may override: a first model with more of the
+  // variables 0 leaves fewer of them to try at 0.
+  if (first_true) {
+    for (int v = 1; v <= program.variables; ++v) solver.prefer_false(v);
+  }
   const int answer = solver.solve(0);
   if (answer != kSatisfiable) {
     return {false, answer == kUnsatisfiable ? saturating_power_of_two(program.variables) : 0};
