@@ -2,6 +2,7 @@
 // source file.
 //
 //   program.cpp         the text compiled once into a flat program of word-wide instructions
+//   structure.cpp       on the way, the text's structure in canonical form
 //   conjuncts.cpp       the program's result seen as a conjunction
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
@@ -36,10 +37,11 @@ namespace satsweep {
 inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
 
 // Eight bytes, since a long line compiles to about one instruction per "+" or "*". An operation
-// writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and" or
-// "or"; the compiler picks as first operand a temporary that is read for the last time, and
-// copies otherwise. A copy sets a = b ^ negate_b. A `spine` instruction is an "and" whose value
-// bounds the result from above: every lane it makes false is false in the result.
+// writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and", "or"
+// or, when is_xor is set, "exclusive or"; the compiler picks as first operand a temporary that is
+// read for the last time, and copies otherwise. A copy sets a = b ^ negate_b. A `spine` instruction
+// is an "and" whose value bounds the result from above: every lane it makes false is false in the
+// result.
 struct Instruction {
   std::uint32_t a : 28;
   std::uint32_t is_or : 1;
@@ -48,7 +50,8 @@ struct Instruction {
   std::uint32_t spine : 1;
   std::uint32_t b : 28;
   std::uint32_t is_copy : 1;
-  std::uint32_t unused : 3;
+  std::uint32_t is_xor : 1;
+  std::uint32_t unused : 2;
 };
 
 struct Program {
@@ -76,6 +79,51 @@ using LetterVariables = std::array<std::int32_t, 26>;
 // stack evaluation takes them.
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables);
+
+// --- structure.cpp: the text's structure, hashed, put in canonical form and compiled ---------
+//
+// Below a size limit the compiler builds the text's structure instead of instructions: an
+// "and"-inverter graph in which "or" is "not (not x and not y)", so that negations sit on the
+// edges and De Morgan rewrites meet. Identical "and"s of the same two operands (in either order)
+// are one node; x*x and x*!x fold. compile_structure then flattens chains of "and" into sorted
+// sets, recognises exclusive or in the shapes it is written in, shares what is equal and folds
+// what is constant, and writes the flat program.
+
+// A node reference: the node's number times two, plus one when it is read negated. Nodes 0 to
+// variables-1 are the variables.
+using NodeRef = std::uint32_t;
+inline constexpr NodeRef kFalseRef = 0xFFFFFFFEU;
+inline constexpr NodeRef kTrueRef = kFalseRef ^ 1U;
+
+class StructureBuilder {
+ public:
+  StructureBuilder(std::int32_t variables, std::size_t binary_operators);
+  // x and y, or a constant reference when that folds.
+  NodeRef and_of(NodeRef x, NodeRef y);
+  NodeRef or_of(NodeRef x, NodeRef y) { return and_of(x ^ 1U, y ^ 1U) ^ 1U; }
+  static NodeRef variable(std::uint32_t v) { return v << 1; }
+
+  struct Node {
+    NodeRef a;
+    NodeRef b;
+  };
+  std::int32_t variables() const { return variables_; }
+  const std::vector<Node>& nodes() const { return nodes_; }  // node variables + i is nodes()[i]
+
+ private:
+  std::int32_t variables_;
+  std::vector<Node> nodes_;
+  std::vector<std::uint32_t> table_;  // open addressing: 1 + the index into nodes_, or 0
+};
+
+// The texts whose structure is built: at most this many binary operators. Beyond it the program
+// is written straight from the text, since the structure's tables would cost more memory than
+// the bound a line may take.
+inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
+
+// Writes the instructions of `root` into `program` (whose variables, error count and flags the
+// compiler has set), or marks it constant.
+void compile_structure(const StructureBuilder& structure, NodeRef root, Program& program);
 
 // --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
 
