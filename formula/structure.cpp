@@ -42,6 +42,11 @@ std::size_t table_size_for(std::size_t entries) {
 
 bool is_constant(NodeRef r) { return r >= kFalseRef; }
 
+// A small "and" read plainly by another, even where it is shared, joins its reader's set too: a
+// subformula written twice and regrouped in one place then still meets itself. Its instructions
+// are repeated in each reader, which a small limit keeps cheap.
+constexpr std::size_t kMaxOpenedSet = 8;
+
 // Exclusive or sets stop growing here: a bigger nested one stays an input of its own.
 constexpr std::size_t kMaxXorInputs = 1024;
 
@@ -173,11 +178,20 @@ NodeRef Canonicaliser::canonical_xor(std::size_t i) {
 
 NodeRef Canonicaliser::make_and() {
   std::size_t kept = 0;
-  for (const NodeRef l : leaves_) {
+  const std::size_t gathered = leaves_.size();
+  for (std::size_t k = 0; k < gathered; ++k) {
+    const NodeRef l = leaves_[k];
     if (l == kFalseRef) return kFalseRef;
-    if (l != kTrueRef) leaves_[kept++] = l;
+    const Set* s = (l & 1U) == 0 ? set_of(l) : nullptr;
+    if (s != nullptr && s->is_xor == 0 && s->count <= kMaxOpenedSet) {
+      const std::span<const NodeRef> ops = operands(*s);
+      leaves_.insert(leaves_.end(), ops.begin(), ops.end());
+    } else if (l != kTrueRef) {
+      leaves_[kept++] = l;
+    }
   }
-  leaves_.resize(kept);
+  leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(kept),
+                leaves_.begin() + static_cast<std::ptrdiff_t>(gathered));
   std::sort(leaves_.begin(), leaves_.end());
   leaves_.erase(std::unique(leaves_.begin(), leaves_.end()), leaves_.end());
   for (std::size_t k = 1; k < leaves_.size(); ++k) {
