@@ -34,7 +34,7 @@ class Compiler {
   Compiler(std::int32_t variables, std::size_t binary_operators) {
     program_.variables = variables;
     next_register_ = static_cast<std::uint32_t>(variables);
-    if (binary_operators <= kMaxStructureOperators) {
+    if (structure_pays(binary_operators, variables)) {
       structure_.emplace(variables, binary_operators);
     } else {
       program_.code.reserve(2 * binary_operators);

@@ -116,10 +116,16 @@ class StructureBuilder {
   std::vector<std::uint32_t> table_;  // open addressing: 1 + the index into nodes_, or 0
 };
 
-// The texts whose structure is built: at most this many binary operators. Beyond it the program
-// is written straight from the text, since the structure's tables would cost more memory than
-// the bound a line may take.
+// Whether the structure of a text with this many binary operators is built. Beyond 2^18 of them
+// the program is written straight from the text, since the structure's tables would cost more
+// memory than the bound a line may take. Below 12 variables the sweep evaluates at most eight
+// blocks, which costs less than hashing a long text: there only texts of at most 4096 binary
+// operators (a few microseconds of hashing) are built.
 inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
+inline bool structure_pays(std::size_t binary_operators, std::int32_t variables) {
+  return binary_operators <= kMaxStructureOperators &&
+         (variables >= 12 || binary_operators <= 4096);
+}
 
 // Writes the instructions of `root` into `program` (whose variables, error count and flags the
 // compiler has set), or marks it constant.

@@ -23,7 +23,8 @@ Program compile_line(const std::string& line) {
 
 void expect_constant_false(const std::string& line, std::uint64_t seed) {
   const Program p = compile_line(line);
-  EXPECT_TRUE(p.constant && !p.constant_result) << "seed " << seed << ", " << line.size() << " bytes";
+  EXPECT_TRUE(p.constant && !p.constant_result)
+      << "seed " << seed << ", " << line.size() << " bytes";
   EXPECT_EQ(p.errors_per_evaluation, 0U);
 }
 
@@ -52,8 +53,13 @@ TEST(Structure, ParityTreesOverTheSameLettersFoldToFalse) {
 
 TEST(Structure, FoldsTheIdentitiesOfAndOrNot) {
   const char* const kFalse[] = {
-      "a*(!a)", "(a*b)*(!(b*a))", "(a+b+c)*(!((c+a)+b))", "(a*(b*c))*((!a)+(!b)+(!c))",
-      "((a*b)+c)*(!((b*a)+c))", "(a*b*c*d)*(!(d*c))", "!(a+(!a))",
+      "a*(!a)",
+      "(a*b)*(!(b*a))",
+      "(a+b+c)*(!((c+a)+b))",
+      "(a*(b*c))*((!a)+(!b)+(!c))",
+      "((a*b)+c)*(!((b*a)+c))",
+      "(a*b*c*d)*(!(d*c))",
+      "!(a+(!a))",
   };
   for (const char* line : kFalse) expect_constant_false(line, 0);
   for (const char* line : {"a+(!a)", "(a*b)+(!(b*a))", "!((a*(!a))*b)"}) {
