@@ -259,6 +259,8 @@ TEST_F(SearchDifferential, AgreesOnRewritesAndTheirMiters) {
         testing::miter(parity, other),
         "(" + b + ")+(" + parity + ")",
         "(" + a + ")*(" + b + ")*(" + parity + ")",
+        // the parity of every letter but "a" against that of every letter: the "a"s cancel
+        testing::miter(testing::exclusive_or(parity, "a"), other),
     };
     for (const std::string& plain : lines) {
       const std::string line = damage(rng, plain);

@@ -83,6 +83,9 @@ TEST(Structure, WritesExclusiveOrAndSharesWhatIsWrittenTwice) {
     EXPECT_EQ(p.code.size(), 2U) << line;
     EXPECT_EQ(count_xors(p), 1U) << line;
   }
+  // (a xor b) xor a is b: the two "a" cancel, and what is left is the variable itself.
+  const Program b = compile_line(testing::exclusive_or(testing::exclusive_or("a", "b"), "a"));
+  EXPECT_TRUE(!b.constant && b.code.empty() && b.result == 1 && !b.result_negated);
   const Program p = compile_line("((a+b)*(c+d))+(!((a+b)*(c+d)))*e");
   // (a+b), (c+d), their "and", the "and" with e, the "or": five operations
   EXPECT_LE(p.code.size(), 5U);

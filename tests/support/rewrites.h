@@ -135,6 +135,11 @@ inline Tree changed_once(Tree t, std::mt19937_64& rng, int letters) {
   return t;
 }
 
+// "A xor B" in its first spelling.
+inline std::string exclusive_or(const std::string& a, const std::string& b) {
+  return "((" + a + "*(!" + b + "))+((!" + a + ")*" + b + "))";
+}
+
 // "A and not B": unsatisfiable exactly when A implies B.
 inline std::string miter(const std::string& a, const std::string& b) {
   return "(" + a + ")*(!(" + b + "))";
