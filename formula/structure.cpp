@@ -83,6 +83,9 @@ class Canonicaliser {
   NodeRef make_xor(bool parity);
   bool covers_negated_set() const;
   NodeRef intern(bool is_xor);
+  // Opening sets into their readers repeats operands; past a few per node it stops, which bounds
+  // the memory of the sets and of the program written from them.
+  bool within_budget() const { return operands_.size() < operand_budget_; }
   std::span<const NodeRef> operands(const Set& set) const {
     return {operands_.data() + set.first, set.count};
   }
@@ -96,6 +99,7 @@ class Canonicaliser {
   std::vector<NodeRef> canon_;       // per builder node not absorbed: its canonical reference
   std::vector<Set> sets_;            // canonical node v_ + k is sets_[k]
   std::vector<NodeRef> operands_;
+  std::size_t operand_budget_ = 0;
   std::vector<std::uint32_t> table_;  // 1 + index into sets_, or 0
   std::vector<NodeRef> leaves_;       // the set being built
   std::vector<NodeRef> todo_;
@@ -140,6 +144,7 @@ NodeRef Canonicaliser::canonical_root(NodeRef root) {
   std::size_t live = 0;
   for (std::uint8_t f : flags_) live += (f & kLive) != 0 ? 1 : 0;
   table_.assign(table_size_for(live), 0);
+  operand_budget_ = 4 * live + 4096;
   sets_.reserve(live);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if ((flags_[i] & kLive) == 0 || absorbed(i)) continue;
@@ -183,7 +188,7 @@ NodeRef Canonicaliser::make_and() {
     const NodeRef l = leaves_[k];
     if (l == kFalseRef) return kFalseRef;
     const Set* s = (l & 1U) == 0 ? set_of(l) : nullptr;
-    if (s != nullptr && s->is_xor == 0 && s->count <= kMaxOpenedSet) {
+    if (s != nullptr && s->is_xor == 0 && s->count <= kMaxOpenedSet && within_budget()) {
       const std::span<const NodeRef> ops = operands(*s);
       leaves_.insert(leaves_.end(), ops.begin(), ops.end());
     } else if (l != kTrueRef) {
@@ -229,7 +234,8 @@ NodeRef Canonicaliser::make_xor(bool parity) {
     parity = parity != ((l & 1U) != 0);
     const NodeRef plain = l & ~1U;
     const Set* s = set_of(plain);
-    if (s != nullptr && s->is_xor != 0 && todo_.size() + s->count <= kMaxXorInputs) {
+    if (s != nullptr && s->is_xor != 0 && todo_.size() + s->count <= kMaxXorInputs &&
+        within_budget()) {
       const std::span<const NodeRef> ops = operands(*s);
       todo_.insert(todo_.end(), ops.begin(), ops.end());
     } else if (plain != kFalseRef) {
