@@ -64,12 +64,12 @@ class Canonicaliser {
     std::uint32_t count : 31;
     std::uint32_t is_xor : 1;
   };
-  static constexpr std::uint8_t kLive = 1, kShared = 2, kNegatedReader = 4;
+  static constexpr std::uint8_t kLive = 1, kShared = 2, kNegatedReader = 4, kXorShape = 8;
 
   const StructureBuilder::Node& raw(NodeRef r) const { return s_.nodes()[(r >> 1) - v_]; }
   bool is_raw_and(NodeRef r) const { return !is_constant(r) && (r >> 1) >= v_; }
   bool absorbed(std::size_t i) const {
-    return (flags_[i] & (kShared | kNegatedReader)) == 0 && !xor_shape(i);
+    return (flags_[i] & (kShared | kNegatedReader | kXorShape)) == 0;
   }
   bool xor_shape(std::size_t i) const;
   void mark_readers(NodeRef root);
@@ -132,6 +132,7 @@ void Canonicaliser::mark_readers(NodeRef root) {
   flags_[(root >> 1) - v_] |= kShared;
   for (std::size_t i = nodes.size(); i-- > 0;) {
     if ((flags_[i] & kLive) == 0) continue;
+    if (xor_shape(i)) flags_[i] |= kXorShape;
     note(nodes[i].a);
     note(nodes[i].b);
   }
@@ -146,9 +147,10 @@ NodeRef Canonicaliser::canonical_root(NodeRef root) {
   table_.assign(table_size_for(live), 0);
   operand_budget_ = 4 * live + 4096;
   sets_.reserve(live);
+  operands_.reserve(2 * live);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if ((flags_[i] & kLive) == 0 || absorbed(i)) continue;
-    canon_[i] = xor_shape(i) ? canonical_xor(i) : canonical_and(i);
+    canon_[i] = (flags_[i] & kXorShape) != 0 ? canonical_xor(i) : canonical_and(i);
   }
   flags_ = {};
   const NodeRef r = canonical(root);
@@ -297,6 +299,7 @@ void Canonicaliser::write_program(NodeRef root, Program& program) const {
     }
   }
   std::vector<std::uint32_t> reg(n, 0);
+  program.code.reserve(operands_.size());  // a set costs one instruction per operand at most
   std::vector<std::uint32_t> free;
   std::uint32_t next_register = v_;
   auto register_of = [&](NodeRef o) { return (o >> 1) < v_ ? o >> 1 : reg[(o >> 1) - v_]; };
