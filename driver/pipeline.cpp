@@ -1,8 +1,12 @@
 #include "driver/pipeline.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -247,14 +251,28 @@ void Pipeline::run_serially() {
   }
 }
 
-void Pipeline::run() {
-  if (shared_ != nullptr) shared_->on_offer([this] { idle_.wake_all(); });
+// The signals that end a run from outside reach the calling thread only: the workers start with
+// them blocked. Whatever the program does when one comes (waiting for an entry's write to end,
+// say) then happens on the thread that commits, never beside it.
+std::vector<std::thread> start_workers(std::size_t count, const std::function<void()>& work) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &ending, &old);
   std::vector<std::thread> workers;
   try {
-    for (std::size_t i = 0; i < limits_.workers; ++i) workers.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
   } catch (const std::exception&) {
     // As many workers as the system gives; none at all is the serial run.
   }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return workers;
+}
+
+void Pipeline::run() {
+  if (shared_ != nullptr) shared_->on_offer([this] { idle_.wake_all(); });
+  std::vector<std::thread> workers = start_workers(limits_.workers, [this] { work(); });
   if (workers.empty()) {
     if (shared_ != nullptr) shared_->on_offer(nullptr);
     run_serially();

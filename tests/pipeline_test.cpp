@@ -5,11 +5,13 @@
 #include "driver/pipeline.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -249,6 +251,45 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
   run_pipeline({4, 8, 10}, steps, &work);
   EXPECT_EQ(tasks_run, 64U);
   EXPECT_GT(helpers.size(), 1U);
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+bool blocked_here(int signal) {
+  sigset_t current;
+  pthread_sigmask(SIG_BLOCK, nullptr, &current);
+  return sigismember(&current, signal) == 1;
+}
+
+// Signals that end the run are taken on the committing thread, whose handling of them then never
+// runs beside a commit on another thread.
+TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
+  std::atomic<int> unblocked_in_workers{0};
+  std::atomic<int> blocked_in_commits{0};
+  std::atomic<int> reads{0};
+  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                              if (reads == 20) return std::nullopt;
+                              ++reads;
+                              return 1;
+                            },
+                            [&](std::size_t, const std::atomic<bool>&) {
+                              for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+                                if (!blocked_here(s)) ++unblocked_in_workers;
+                              }
+                            },
+                            [&](std::size_t) {
+                              if (blocked_here(SIGTERM)) ++blocked_in_commits;
+                              return true;
+                            }};
+  ASSERT_FALSE(blocked_here(SIGTERM));
+  run_pipeline({3, 8, 100}, steps);
+  EXPECT_EQ(unblocked_in_workers, 0);
+  EXPECT_EQ(blocked_in_commits, 0);
+  EXPECT_FALSE(blocked_here(SIGTERM));
 }
 
 }  // namespace
