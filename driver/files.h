@@ -51,7 +51,7 @@ class ReportFile : public std::streambuf {
 
   int fd_ = -1;
   int error_ = 0;
-  bool regular_ = false;       // a regular file, which can be emptied and cut back
+  bool regular_ = false;         // a regular file, which can be emptied and cut back
   std::uint64_t committed_ = 0;  // bytes of whole entries written
 };
 
