@@ -105,7 +105,10 @@ TEST_P(KilledInAStream, LeavesWholeEntriesOnly) {
         << "kill " << k << " at " << at << " bytes: " << match.fault
         << "; whole entries: " << match.whole_entries;
     EXPECT_GT(match.whole_entries, 0U);
-    EXPECT_EQ(run.term_signal, GetParam()) << describe(run);
+    // On a loaded machine the program may finish before the signal arrives; then it is whole.
+    if (!run.exited_with(0) || match.whole_entries != entries.size()) {
+      EXPECT_EQ(run.term_signal, GetParam()) << describe(run);
+    }
   }
 }
 
