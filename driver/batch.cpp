@@ -80,6 +80,7 @@ int run_batch(LineSearch search) {
 void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  defer_ending_signals_during_entries();
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor is `fd` itself, since the lower ones are open by now.

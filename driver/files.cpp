@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,53 @@ namespace {
 
 constexpr std::size_t kInputPiece = std::size_t{1} << 16;
 
+// The signals that end a run from outside and can be caught.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t writing_entry = 0;  // an entry is being written
+volatile std::sig_atomic_t deferred_signal = 0;
+
+// The kernel copies a write into a file page by page and stops between two pages for a signal
+// that ends the process, which would leave part of an entry on disk. So while an entry is being
+// written an ending signal only marks itself; it takes its default action once the write is done.
+void on_ending_signal(int signal) {
+  if (writing_entry != 0) {
+    deferred_signal = signal;
+    return;
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Keeps ending signals off while it lives, then delivers one that came meanwhile.
+class EntryWrite {
+ public:
+  EntryWrite() { writing_entry = 1; }
+  ~EntryWrite() {
+    writing_entry = 0;
+    if (deferred_signal != 0) {
+      std::signal(deferred_signal, SIG_DFL);
+      std::raise(deferred_signal);
+    }
+  }
+  EntryWrite(const EntryWrite&) = delete;
+  EntryWrite& operator=(const EntryWrite&) = delete;
+};
+
 }  // namespace
+
+void defer_ending_signals_during_entries() {
+  for (int signal : kEndingSignals) {
+    struct sigaction current {};
+    // A signal that the run was started with ignored (nohup) stays ignored.
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction deferring {};
+    deferring.sa_handler = on_ending_signal;
+    deferring.sa_flags = SA_RESTART;
+    sigemptyset(&deferring.sa_mask);
+    sigaction(signal, &deferring, nullptr);
+  }
+}
 
 InputFile::InputFile(const char* name) : buffer_(kInputPiece) {
   fd_ = open(name, O_RDONLY | O_CLOEXEC);
@@ -80,6 +127,7 @@ void ReportFile::fail(int error) {
 
 std::streamsize ReportFile::xsputn(const char_type* bytes, std::streamsize count) {
   if (fd_ < 0) return 0;
+  const EntryWrite guard;
   std::streamsize done = 0;
   while (done < count) {
     const ssize_t n = write(fd_, bytes + done, static_cast<std::size_t>(count - done));

@@ -55,6 +55,11 @@ class ReportFile : public std::streambuf {
   std::uint64_t committed_ = 0;  // bytes of whole entries written
 };
 
+// Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT wait, while an entry is being written, until it is
+// whole; they end the program as before. (SIGKILL cannot wait: it can still cut an entry that
+// spans two pages of the file, inside the one write.)
+void defer_ending_signals_during_entries();
+
 // Writes "satsweep: <what>: <reason>" and a line feed on standard error in one write.
 void tell(const char* what, const char* reason);
 
