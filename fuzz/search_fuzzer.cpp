@@ -181,7 +181,8 @@ std::string structured_line(Choices& c) {
   // A letter no part drew still counts: a tautology over it keeps the verdict.
   for (std::uint32_t l = 0; l < letters; ++l) {
     const char letter = static_cast<char>('a' + l);
-    if (line.find(letter) == std::string::npos) line += std::string("*(") + letter + "+(!" + letter + "))";
+    if (line.find(letter) == std::string::npos)
+      line += std::string("*(") + letter + "+(!" + letter + "))";
   }
   return line + ")";
 }
@@ -203,7 +204,8 @@ std::string long_line(const std::uint8_t* data, std::size_t size) {
 bool evaluate_at(const std::string& text, std::int32_t count, std::uint64_t index) {
   std::vector<std::int32_t> values(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
-    values[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((index >> (count - 1 - k)) & 1U);
+    values[static_cast<std::size_t>(k)] =
+        static_cast<std::int32_t>((index >> (count - 1 - k)) & 1U);
   }
   std::string substituted = text;
   satsweep::substitute_values(values, substituted);

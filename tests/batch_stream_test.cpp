@@ -148,8 +148,9 @@ TEST_F(BatchStream, ReportCasesRunInProcess) {
 // The seconds as `operator<<(double)` writes them in the classic locale, for values from a
 // nanosecond clock and values around every switch between plain and exponent notation.
 TEST(AppendSeconds, WritesWhatAStreamWrites) {
-  std::vector<double> values = {0, 1e-9, 2.15e-5, 9.99999e-5, 9.999995e-5, 1e-4, 0.000123457,
-                                0.1, 0.5, 1, 12.3457, 999999, 999999.5, 1e6, 1.23457e6, 3e9};
+  std::vector<double> values = {0,           1e-9, 2.15e-5,   9.99999e-5, 9.999995e-5, 1e-4,
+                                0.000123457, 0.1,  0.5,       1,          12.3457,     999999,
+                                999999.5,    1e6,  1.23457e6, 3e9};
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
     const std::int64_t ns = static_cast<std::int64_t>(rng() >> (rng() % 64));

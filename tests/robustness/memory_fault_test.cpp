@@ -46,8 +46,7 @@ class OutOfMemory : public testing::Test {
 TEST_F(OutOfMemory, ALineTooLargeStopsTheRunThere) {
   const std::vector<ExpectedEntry> before = {{"a*!b", true}, {"a*!a", false}};
   const ScratchDir dir;
-  dir.write_file("input_date.txt",
-                 input_of(before) + std::string(64'000'000, 'a') + "\nb\n(a*b\n");
+  dir.write_file("input_date.txt", input_of(before) + std::string(64'000'000, 'a') + "\nb\n(a*b\n");
 
   const RunResult run = run_limited(dir);
 
