@@ -12,7 +12,7 @@
 
 namespace satsweep {
 
-std::int32_t count_variables(std::string text) { return rank_letters(text).count; }
+std::int32_t count_variables(const std::string& text) { return rank_letters(text).count; }
 
 void substitute_values(std::vector<std::int32_t> values, std::string& text) {
   const LetterRanks letters = rank_letters(text);

@@ -75,7 +75,7 @@ std::size_t token_bound(const std::string& line) {
 // lies directly on another "+" or "*" (a binary operator pops its equal before it is pushed,
 // which makes "+" and "*" group from the left). "!" is never popped by a binary operator, so it
 // stays until the ")" of its group or the end of the line.
-std::string infix_to_postfix(std::string line) {
+std::string infix_to_postfix(const std::string& line) {
   TokenWriter res(token_bound(line));
   std::string St;  // operator stack, top at the back
   for (char s : line) {

@@ -31,8 +31,11 @@ class Compiler {
  public:
   // Every binary operator costs one instruction or two, so the code never grows by copying. What
   // is reserved and never written takes address space only, not memory.
-  Compiler(std::int32_t variables, std::size_t binary_operators) {
+  // The stack is reserved for every token that pushes, so that a text of operands alone does not
+  // hold the stack twice while it doubles.
+  Compiler(std::int32_t variables, std::size_t binary_operators, std::size_t pushes) {
     program_.variables = variables;
+    stack_.reserve(pushes);
     next_register_ = static_cast<std::uint32_t>(variables);
     if (structure_pays(binary_operators, variables)) {
       structure_.emplace(variables, binary_operators);
@@ -234,8 +237,13 @@ Program Compiler::always_false() {
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables) {
   std::size_t binary_operators = 0;
-  for (char ch : text) binary_operators += operator_of(ch).operands == 2 ? 1 : 0;
-  Compiler c(variables, binary_operators);
+  std::size_t pushes = 0;  // operands and unknown characters; "!" pops what it pushes
+  for (char ch : text) {
+    const std::uint8_t operands = operator_of(ch).operands;
+    binary_operators += operands == 2 ? 1 : 0;
+    pushes += (operands == 0 && ch != ' ') ? 1 : 0;
+  }
+  Compiler c(variables, binary_operators, pushes);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     const std::int32_t var =
