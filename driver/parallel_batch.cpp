@@ -39,15 +39,17 @@ struct LineSlot {
 class ParallelBatch {
  public:
   ParallelBatch(std::istream& input, std::ostream& report, LineSearch search, std::size_t workers)
-      : input_(input), report_(report), search_(search), workers_(workers),
+      : input_(input),
+        report_(report),
+        search_(search),
+        workers_(workers),
         slots_(kLinesPerWorker * workers) {}
 
   BatchOutcome run() {
-    const PipelineSteps steps{[this](std::size_t s) { return read(slots_[s]); },
-                              [this](std::size_t s, const std::atomic<bool>&) {
-                                decide(slots_[s]);
-                              },
-                              [this](std::size_t s) { return commit(slots_[s]); }};
+    const PipelineSteps steps{
+        [this](std::size_t s) { return read(slots_[s]); },
+        [this](std::size_t s, const std::atomic<bool>&) { decide(slots_[s]); },
+        [this](std::size_t s) { return commit(slots_[s]); }};
     install_shared_work(&shared_);
     try {
       run_pipeline({workers_, slots_.size(), kWindowBytes}, steps, &shared_);

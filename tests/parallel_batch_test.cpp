@@ -104,8 +104,8 @@ TEST(ParallelBatch, RunningOutOfMemoryAheadStopsThereInInputOrder) {
   const Shown one = run_in_process(input, 1);
   EXPECT_EQ(one.outcome.out_of_memory, 3U);
   EXPECT_EQ(one.outcome.lines, 2U);
-  EXPECT_EQ(one.report, test::masked_entry("(a*!b", "Exists") +
-                            test::masked_entry("z*!a", "Exists"));
+  EXPECT_EQ(one.report,
+            test::masked_entry("(a*!b", "Exists") + test::masked_entry("z*!a", "Exists"));
   EXPECT_EQ(one.error_lines, 3U);
   expect_same(one, several);
 }

@@ -19,14 +19,7 @@
 #include "tests/batch_run.h"
 #include "tests/support/report_check.h"
 #include "tests/support/report_text.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SATSWEEP_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SATSWEEP_UNDER_SANITIZER 1
-#endif
-#endif
+#include "tests/support/sanitizer.h"
 
 namespace satsweep::test {
 namespace {
@@ -99,7 +92,8 @@ std::string mixed_input() {
   std::mt19937_64 rng(2024);
   std::ostringstream in;
   in << "a*!b\n\n(a+b\n!\r\n\xCE\xF8 aB\n)a+\n";
-  for (int i = 0; i < 40; ++i) in << random_formula(rng, 1 + static_cast<int>(rng() % 10), 12) << "\n";
+  for (int i = 0; i < 40; ++i)
+    in << random_formula(rng, 1 + static_cast<int>(rng() % 10), 12) << "\n";
   for (int i = 0; i < 10; ++i) in << "(" << random_formula(rng, 12, 30) << "\n";
   for (int i = 0; i < 12; ++i) in << random_cnf(rng, 20, 85 + static_cast<int>(rng() % 10)) << "\n";
   const std::string hard = random_formula(rng, 18, 160);
@@ -108,7 +102,8 @@ std::string mixed_input() {
   const std::string wide = random_formula(rng, 22, 120);
   in << "(" << wide << ")*(!(" << wide << "))\n";
   in << std::string(5'000'000, 'a') << "*!b\n";
-  for (int i = 0; i < 5000; ++i) in << static_cast<char>('a' + i % 26) << (i % 7 == 0 ? "*(" : "") << "\n";
+  for (int i = 0; i < 5000; ++i)
+    in << static_cast<char>('a' + i % 26) << (i % 7 == 0 ? "*(" : "") << "\n";
   in << "z";  // a last line without a line feed
   return in.str();
 }
