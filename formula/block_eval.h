@@ -1,39 +1,42 @@
 // The block interpreter: a compiled program run over W words of lanes at once.
 //
-// Two forms share one word loop per operator. The two-valued form holds one word per register and
-// lane. The three-valued form holds two: `lo` (true whatever the open variables are) and `hi`
-// (true for some value of them); a fixed value has lo == hi, and negation swaps the bounds:
-// lo(!x) = ~hi(x), hi(!x) = ~lo(x). Registers are laid out as [register][lo words][hi words] so
-// that one instruction touches adjacent memory.
+// The two-valued form holds one word per register and lane. The three-valued form holds two:
+// `lo` (true whatever the open variables are) and `hi` (true for some value of them); a fixed
+// value has lo == hi, and negation swaps the bounds: lo(!x) = ~hi(x), hi(!x) = ~lo(x). Registers
+// are laid out as [register][lo words][hi words] so that one instruction touches adjacent memory.
+//
+// Every instruction loads its operands whole into local arrays, combines them word by word and
+// stores the result: straight loops over W contiguous words with the operation and the negations
+// chosen once per instruction, which the compiler turns into vector operations.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "formula/block_registers.h"
 #include "formula/lanes.h"
 #include "formula/search.h"
 
 namespace satsweep {
 
-inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
-inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
-
-// dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block; dst may be a.
-template <std::size_t W, typename F>
-inline void word_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
-  for (std::size_t w = 0; w < W; ++w) dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b);
-}
+template <std::size_t W>
+using Words = std::array<Word, W>;
 
 inline Word flip(std::uint32_t negate) { return negate != 0 ? kAllOnes : Word{0}; }
 
-// (lo, hi) becomes (~hi, ~lo).
 template <std::size_t W>
-inline void negate_in_place(Word* bounds) {
-  for (std::size_t w = 0; w < W; ++w) {
-    const Word lo = bounds[w];
-    bounds[w] = ~bounds[W + w];
-    bounds[W + w] = ~lo;
-  }
+inline Words<W> load(const Word* p, Word flip_words) {
+  Words<W> out;
+  for (std::size_t w = 0; w < W; ++w) out[w] = p[w] ^ flip_words;
+  return out;
+}
+
+template <std::size_t W>
+inline void store(Word* p, const Words<W>& v) {
+  for (std::size_t w = 0; w < W; ++w) p[w] = v[w];
 }
 
 template <std::size_t W>
@@ -43,24 +46,67 @@ inline bool all_zero(const Word* words) {
   return any == 0;
 }
 
+enum class Op { kCopy, kAnd, kOr, kXor };
+
+inline Op op_of(const Instruction& ins) {
+  if (ins.is_copy != 0) return Op::kCopy;
+  if (ins.is_xor != 0) return Op::kXor;
+  return ins.is_or != 0 ? Op::kOr : Op::kAnd;
+}
+
+// x op y, word by word (op not a copy).
+template <std::size_t W>
+inline Words<W> combine(Op op, const Words<W>& x, const Words<W>& y) {
+  Words<W> z;
+  if (op == Op::kAnd) {
+    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] & y[w];
+  } else if (op == Op::kOr) {
+    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] | y[w];
+  } else {
+    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] ^ y[w];
+  }
+  return z;
+}
+
 // Registers hold W words each. Returns false, leaving the result unset, when a spine value is
 // false in every lane: then so is the result.
 template <std::size_t W>
 bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + std::size_t{ins.a} * W;
-    const Word* b = regs + std::size_t{ins.b} * W;
-    const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
-    if (ins.is_copy != 0) {
-      word_loop<W>(d, b, fb, b, fb, kAndWords);
-    } else if (ins.is_or != 0) {
-      word_loop<W>(d, d, fa, b, fb, kOrWords);
-    } else {
-      word_loop<W>(d, d, fa, b, fb, kAndWords);
-    }
+    const Words<W> y = load<W>(regs + std::size_t{ins.b} * W, flip(ins.negate_b));
+    const Op op = op_of(ins);
+    store<W>(d, op == Op::kCopy ? y : combine<W>(op, load<W>(d, flip(ins.negate_a)), y));
     if (ins.spine != 0 && all_zero<W>(d)) return false;
   }
   return true;
+}
+
+// The bounds of a three-valued register read negated or not: a negated operand reads its other
+// bound, flipped.
+template <std::size_t W>
+struct Bounds {
+  Words<W> lo;
+  Words<W> hi;
+};
+
+template <std::size_t W>
+inline Bounds<W> load_bounds(const Word* r, std::uint32_t negate) {
+  const Word f = flip(negate);
+  return {load<W>(negate != 0 ? r + W : r, f), load<W>(negate != 0 ? r : r + W, f)};
+}
+
+template <std::size_t W>
+inline Bounds<W> combine_bounds(Op op, const Bounds<W>& x, const Bounds<W>& y) {
+  if (op != Op::kXor) return {combine<W>(op, x.lo, y.lo), combine<W>(op, x.hi, y.hi)};
+  // Surely different where one is surely true and the other surely false; maybe different where
+  // one may be true while the other may be false.
+  Bounds<W> z;
+  for (std::size_t w = 0; w < W; ++w) {
+    z.lo[w] = (x.lo[w] & ~y.hi[w]) | (~x.hi[w] & y.lo[w]);
+    z.hi[w] = (x.hi[w] & ~y.lo[w]) | (~x.lo[w] & y.hi[w]);
+  }
+  return z;
 }
 
 // Registers hold 2*W words each: lo, then hi. Returns false, leaving the result unset, when a
@@ -69,27 +115,90 @@ template <std::size_t W>
 bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + std::size_t{ins.a} * 2 * W;
-    const Word* b = regs + std::size_t{ins.b} * 2 * W;
-    // A negated operand reads its other bound, flipped.
-    const Word* b_lo = ins.negate_b != 0 ? b + W : b;
-    const Word* b_hi = ins.negate_b != 0 ? b : b + W;
-    const Word fb = flip(ins.negate_b);
-    if (ins.is_copy != 0) {
-      word_loop<W>(d, b_lo, fb, b_lo, fb, kAndWords);
-      word_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
-    } else {
-      if (ins.negate_a != 0) negate_in_place<W>(d);
-      if (ins.is_or != 0) {
-        word_loop<W>(d, d, 0, b_lo, fb, kOrWords);
-        word_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
-      } else {
-        word_loop<W>(d, d, 0, b_lo, fb, kAndWords);
-        word_loop<W>(d + W, d + W, 0, b_hi, fb, kAndWords);
-      }
-    }
+    const Bounds<W> y = load_bounds<W>(regs + std::size_t{ins.b} * 2 * W, ins.negate_b);
+    const Op op = op_of(ins);
+    const Bounds<W> z = op == Op::kCopy ? y : combine_bounds<W>(op, load_bounds<W>(d, ins.negate_a), y);
+    store<W>(d, z.lo);
+    store<W>(d + W, z.hi);
     if (ins.spine != 0 && all_zero<W>(d + W)) return false;
   }
   return true;
+}
+
+// The work of one block evaluated in two-valued logic, in instruction-words; a three-valued
+// evaluation costs kThreeValuedCost times as much (measured on the bench families).
+template <std::size_t W>
+std::uint64_t block_cost(const std::vector<Instruction>& code) {
+  return (code.size() + 1) * W;
+}
+inline constexpr std::uint64_t kThreeValuedCost = 3;
+
+// When pruning stops paying. For every depth of the walk it adds up the work that the subtrees
+// searched there took (their three-valued evaluations, blocks and sweeps) and the work that plain
+// blocks would have taken for them; once, over a few subtrees, the walk has cost more, the
+// subtrees at that depth are swept block after block (sweep_blocks). Deep subtrees finish first,
+// so the floor rises from the leaves as far as pruning fails to pay, and no further.
+class FloorMeter {
+ public:
+  FloorMeter(std::int32_t high, std::uint64_t block_cost)
+      : high_(high),
+        block_cost_(block_cost),
+        spent_(static_cast<std::size_t>(high), 0),
+        searched_(static_cast<std::size_t>(high), 0) {}
+
+  bool sweep_plainly(std::int32_t depth) const {
+    const auto d = static_cast<std::size_t>(depth);
+    if (searched_[d] < kSubtreesToJudge) return false;
+    const std::uint64_t plain = saturating_multiply(
+        saturating_multiply(searched_[d], saturating_power_of_two(high_ - depth)), block_cost_);
+    return spent_[d] > plain;
+  }
+
+  void record(std::int32_t depth, std::uint64_t spent) {
+    const auto d = static_cast<std::size_t>(depth);
+    spent_[d] = spent_[d] + spent < spent_[d] ? UINT64_MAX : spent_[d] + spent;
+    ++searched_[d];
+  }
+
+ private:
+  static constexpr std::uint64_t kSubtreesToJudge = 4;
+  std::int32_t high_;
+  std::uint64_t block_cost_;
+  std::vector<std::uint64_t> spent_;
+  std::vector<std::uint64_t> searched_;
+};
+
+// Every block below a node of the walk at `depth`, in order, in plain two-valued logic: high
+// variables 0..depth-1 are fixed in `regs.two`, the rest are written here. Adds to `outcome` the
+// evaluations up to and including the subtree's first true lane, or all of them; true when there
+// is one. Stops early, returning false, when the budget runs out.
+template <std::size_t W>
+bool sweep_blocks(const Program& program, BlockRegisters<W>& regs, std::int32_t depth,
+                  SweepBudget& budget, SearchOutcome& outcome) {
+  const std::int32_t open = regs.high - depth;
+  const std::uint64_t blocks = saturating_power_of_two(open);
+  const std::uint64_t cost = block_cost<W>(program.code);
+  Words<W> value{};
+  for (std::uint64_t j = 0; j < blocks; ++j) {
+    // Variable high-1-k is bit k of the block's number; write only the bits that changed.
+    for (std::uint64_t changed = j == 0 ? blocks - 1 : j ^ (j - 1); changed != 0;
+         changed &= changed - 1) {
+      const int k = std::countr_zero(changed);
+      regs.set_two(regs.high - 1 - k, ((j >> k) & 1U) != 0 ? kAllOnes : Word{0});
+    }
+    budget.spend(cost);
+    if (budget.exhausted()) return false;
+    if (!run_two_valued<W>(program.code, regs.two.data())) continue;
+    regs.two_valued(program.result, program.result_negated, value.data());
+    const std::int64_t lane = regs.first_lane(value.data());
+    if (lane >= 0) {
+      outcome.found = true;
+      outcome.evaluations += (j << regs.lane_bits) + static_cast<std::uint64_t>(lane) + 1;
+      return true;
+    }
+  }
+  outcome.evaluations += regs.subtree_assignments(depth);
+  return false;
 }
 
 }  // namespace satsweep
