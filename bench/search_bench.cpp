@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "bench/search_unpruned.h"
 #include "formula/error_line.h"
 #include "formula/formula.h"
-#include "bench/search_unpruned.h"
 #include "tests/support/reference_search.h"
 
 namespace {

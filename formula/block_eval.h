@@ -117,7 +117,8 @@ bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
     Word* d = regs + std::size_t{ins.a} * 2 * W;
     const Bounds<W> y = load_bounds<W>(regs + std::size_t{ins.b} * 2 * W, ins.negate_b);
     const Op op = op_of(ins);
-    const Bounds<W> z = op == Op::kCopy ? y : combine_bounds<W>(op, load_bounds<W>(d, ins.negate_a), y);
+    const Bounds<W> z =
+        op == Op::kCopy ? y : combine_bounds<W>(op, load_bounds<W>(d, ins.negate_a), y);
     store<W>(d, z.lo);
     store<W>(d + W, z.hi);
     if (ins.spine != 0 && all_zero<W>(d + W)) return false;

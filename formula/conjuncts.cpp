@@ -314,7 +314,8 @@ std::vector<Program> split_disjuncts(const Program& program) {
   if (program.constant || program.code.size() > kMaxAnalysedInstructions) return {};
   const Definitions defs = find_definitions(program);
   std::vector<Node> disjuncts;
-  walk_root(program, defs, true, [](const Node&) {}, [&](const Node& n) { disjuncts.push_back(n); });
+  walk_root(
+      program, defs, true, [](const Node&) {}, [&](const Node& n) { disjuncts.push_back(n); });
   if (disjuncts.size() < 2) return {};
   std::vector<std::uint32_t> stamp(program.code.size(), 0);
   std::vector<Program> out;

@@ -116,8 +116,8 @@ bool worth_splitting(const Program& program, std::size_t words) {
 
 std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.budget != 0) return options.budget;
-  const std::uint64_t plain = saturating_multiply(program.code.size() + 1,
-                                                  saturating_power_of_two(std::max(program.variables - 6, 0)));
+  const std::uint64_t plain = saturating_multiply(
+      program.code.size() + 1, saturating_power_of_two(std::max(program.variables - 6, 0)));
   return plain < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
 }
 
