@@ -5,9 +5,9 @@
 // value has lo == hi, and negation swaps the bounds: lo(!x) = ~hi(x), hi(!x) = ~lo(x). Registers
 // are laid out as [register][lo words][hi words] so that one instruction touches adjacent memory.
 //
-// Every instruction loads its operands whole into local arrays, combines them word by word and
-// stores the result: straight loops over W contiguous words with the operation and the negations
-// chosen once per instruction, which the compiler turns into vector operations.
+// Every word loop combines its operands into a local array and stores it whole: a straight loop
+// over W contiguous words, the operation and the negations chosen once per instruction, which the
+// compiler turns into vector operations.
 #pragma once
 
 #include <array>
@@ -28,13 +28,6 @@ using Words = std::array<Word, W>;
 inline Word flip(std::uint32_t negate) { return negate != 0 ? kAllOnes : Word{0}; }
 
 template <std::size_t W>
-inline Words<W> load(const Word* p, Word flip_words) {
-  Words<W> out;
-  for (std::size_t w = 0; w < W; ++w) out[w] = p[w] ^ flip_words;
-  return out;
-}
-
-template <std::size_t W>
 inline void store(Word* p, const Words<W>& v) {
   for (std::size_t w = 0; w < W; ++w) p[w] = v[w];
 }
@@ -46,67 +39,63 @@ inline bool all_zero(const Word* words) {
   return any == 0;
 }
 
-enum class Op { kCopy, kAnd, kOr, kXor };
+inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
+inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
+inline constexpr auto kXorWords = [](Word x, Word y) { return x ^ y; };
 
-inline Op op_of(const Instruction& ins) {
-  if (ins.is_copy != 0) return Op::kCopy;
-  if (ins.is_xor != 0) return Op::kXor;
-  return ins.is_or != 0 ? Op::kOr : Op::kAnd;
-}
-
-// x op y, word by word (op not a copy).
-template <std::size_t W>
-inline Words<W> combine(Op op, const Words<W>& x, const Words<W>& y) {
+// dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block; dst may be a. Every
+// operand word is read before any is written, so the loop needs no check of overlap.
+template <std::size_t W, typename F>
+inline void word_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
   Words<W> z;
-  if (op == Op::kAnd) {
-    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] & y[w];
-  } else if (op == Op::kOr) {
-    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] | y[w];
-  } else {
-    for (std::size_t w = 0; w < W; ++w) z[w] = x[w] ^ y[w];
-  }
-  return z;
+  for (std::size_t w = 0; w < W; ++w) z[w] = f(a[w] ^ flip_a, b[w] ^ flip_b);
+  store<W>(dst, z);
 }
 
 // Registers hold W words each. Returns false, leaving the result unset, when a spine value is
-// false in every lane: then so is the result.
+// false in every lane: then so is the result. The branch on the kind of instruction follows the
+// same pattern in every block, so it is predicted; a branch-free form costs more.
 template <std::size_t W>
 bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + std::size_t{ins.a} * W;
-    const Words<W> y = load<W>(regs + std::size_t{ins.b} * W, flip(ins.negate_b));
-    const Op op = op_of(ins);
-    store<W>(d, op == Op::kCopy ? y : combine<W>(op, load<W>(d, flip(ins.negate_a)), y));
+    const Word* b = regs + std::size_t{ins.b} * W;
+    const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
+    if (ins.is_copy != 0) {
+      word_loop<W>(d, b, fb, b, fb, kAndWords);
+    } else if (ins.is_or != 0) {
+      word_loop<W>(d, d, fa, b, fb, kOrWords);
+    } else if (ins.is_xor != 0) {
+      word_loop<W>(d, d, fa, b, fb, kXorWords);
+    } else {
+      word_loop<W>(d, d, fa, b, fb, kAndWords);
+    }
     if (ins.spine != 0 && all_zero<W>(d)) return false;
   }
   return true;
 }
 
-// The bounds of a three-valued register read negated or not: a negated operand reads its other
-// bound, flipped.
+// (lo, hi) becomes (~hi, ~lo).
 template <std::size_t W>
-struct Bounds {
+inline void negate_in_place(Word* bounds) {
   Words<W> lo;
-  Words<W> hi;
-};
-
-template <std::size_t W>
-inline Bounds<W> load_bounds(const Word* r, std::uint32_t negate) {
-  const Word f = flip(negate);
-  return {load<W>(negate != 0 ? r + W : r, f), load<W>(negate != 0 ? r : r + W, f)};
+  for (std::size_t w = 0; w < W; ++w) lo[w] = ~bounds[W + w];
+  for (std::size_t w = 0; w < W; ++w) bounds[W + w] = ~bounds[w];
+  store<W>(bounds, lo);
 }
 
+// Surely different where one is surely true and the other surely false; maybe different where
+// one may be true while the other may be false. `d` holds the first operand, already negated.
 template <std::size_t W>
-inline Bounds<W> combine_bounds(Op op, const Bounds<W>& x, const Bounds<W>& y) {
-  if (op != Op::kXor) return {combine<W>(op, x.lo, y.lo), combine<W>(op, x.hi, y.hi)};
-  // Surely different where one is surely true and the other surely false; maybe different where
-  // one may be true while the other may be false.
-  Bounds<W> z;
+inline void xor_bounds(Word* d, const Word* b_lo, const Word* b_hi, Word fb) {
+  Words<W> lo, hi;
   for (std::size_t w = 0; w < W; ++w) {
-    z.lo[w] = (x.lo[w] & ~y.hi[w]) | (~x.hi[w] & y.lo[w]);
-    z.hi[w] = (x.hi[w] & ~y.lo[w]) | (~x.lo[w] & y.hi[w]);
+    const Word yl = b_lo[w] ^ fb, yh = b_hi[w] ^ fb;
+    lo[w] = (d[w] & ~yh) | (~d[W + w] & yl);
+    hi[w] = (d[W + w] & ~yl) | (~d[w] & yh);
   }
-  return z;
+  store<W>(d, lo);
+  store<W>(d + W, hi);
 }
 
 // Registers hold 2*W words each: lo, then hi. Returns false, leaving the result unset, when a
@@ -115,12 +104,26 @@ template <std::size_t W>
 bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
   for (const Instruction& ins : code) {
     Word* d = regs + std::size_t{ins.a} * 2 * W;
-    const Bounds<W> y = load_bounds<W>(regs + std::size_t{ins.b} * 2 * W, ins.negate_b);
-    const Op op = op_of(ins);
-    const Bounds<W> z =
-        op == Op::kCopy ? y : combine_bounds<W>(op, load_bounds<W>(d, ins.negate_a), y);
-    store<W>(d, z.lo);
-    store<W>(d + W, z.hi);
+    const Word* b = regs + std::size_t{ins.b} * 2 * W;
+    // A negated operand reads its other bound, flipped.
+    const Word* b_lo = ins.negate_b != 0 ? b + W : b;
+    const Word* b_hi = ins.negate_b != 0 ? b : b + W;
+    const Word fb = flip(ins.negate_b);
+    if (ins.is_copy != 0) {
+      word_loop<W>(d, b_lo, fb, b_lo, fb, kAndWords);
+      word_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
+    } else {
+      if (ins.negate_a != 0) negate_in_place<W>(d);
+      if (ins.is_or != 0) {
+        word_loop<W>(d, d, 0, b_lo, fb, kOrWords);
+        word_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
+      } else if (ins.is_xor != 0) {
+        xor_bounds<W>(d, b_lo, b_hi, fb);
+      } else {
+        word_loop<W>(d, d, 0, b_lo, fb, kAndWords);
+        word_loop<W>(d + W, d + W, 0, b_hi, fb, kAndWords);
+      }
+    }
     if (ins.spine != 0 && all_zero<W>(d + W)) return false;
   }
   return true;
@@ -132,7 +135,7 @@ template <std::size_t W>
 std::uint64_t block_cost(const std::vector<Instruction>& code) {
   return (code.size() + 1) * W;
 }
-inline constexpr std::uint64_t kThreeValuedCost = 3;
+inline constexpr std::uint64_t kThreeValuedCost = 2;
 
 // When pruning stops paying. For every depth of the walk it adds up the work that the subtrees
 // searched there took (their three-valued evaluations, blocks and sweeps) and the work that plain

@@ -14,12 +14,17 @@
 //      the first true assignment, the first disjunct found true ends the search.
 //   2. A program (or disjunct) whose result is an "and" of several conjuncts (or a negated "or")
 //      is searched conjunct by conjunct; otherwise block by block.
-//   3. The sweep runs under a budget of instruction-words. A program whose plain sweep (every
-//      block, no pruning) costs less than kUnbudgetedSweep is swept without one: pruning or
-//      not, that is quick. Any other is given kSweepBudget, enough for every conjunction the
-//      pruned walk decides quickly (random 3-CNF over 26 letters takes a few thousandth of it);
-//      when the budget runs out, the sweep's work is dropped and the program goes to the
-//      learning search, which does not care how many variables there are.
+//   3. The sweep (either walk, with its floor of plain blocks) runs under a budget of
+//      instruction-words, counted per node: each evaluation adds its instructions times its
+//      words, a three-valued one kThreeValuedCost times that. A program whose plain sweep (every
+//      block, no pruning: instructions x 2^variables / 64) costs less than kUnbudgetedSweep,
+//      about a millisecond, is swept without a budget: pruning or not, that is quick. Any other
+//      gets kSweepBudget, a few milliseconds: some hundred times what a random 3-CNF over 26
+//      letters takes, which the walk decides in a fraction of a millisecond, and about what the
+//      learning search takes on the lines that no prefix of an assignment decides (miters of
+//      two spellings of one function, parities). When the budget runs out, the sweep's work is
+//      dropped and the program goes to the learning search, which gives the same outcome and
+//      does not care how many variables there are.
 
 #include "formula/search.h"
 
@@ -100,8 +105,8 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
 }
 
 constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
-constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 24;
-constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 26;
+constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 20;
+constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 23;
 
 SearchOutcome constant_outcome(const Program& program) {
   const bool found = program.constant_result;
