@@ -19,12 +19,14 @@
 //      words, a three-valued one kThreeValuedCost times that. A program whose plain sweep (every
 //      block, no pruning: instructions x 2^variables / 64) costs less than kUnbudgetedSweep,
 //      about a millisecond, is swept without a budget: pruning or not, that is quick. Any other
-//      gets kSweepBudget, a few milliseconds: some hundred times what a random 3-CNF over 26
-//      letters takes, which the walk decides in a fraction of a millisecond, and about what the
-//      learning search takes on the lines that no prefix of an assignment decides (miters of
-//      two spellings of one function, parities). When the budget runs out, the sweep's work is
-//      dropped and the program goes to the learning search, which gives the same outcome and
-//      does not care how many variables there are.
+//      gets kSweepBudget, about two milliseconds: ten times what a random 3-CNF over 26
+//      letters takes (a fraction of a millisecond), and less than the learning search needs on
+//      the lines that no prefix of an assignment decides (miters of two spellings of one
+//      function over 26 letters: 3 to 15 ms, parities 40 ms, where the sweep needs a second or
+//      two; a larger budget only adds to those, a smaller one risks handing over conjunctions
+//      the walk decides faster). When the budget runs out, the sweep's work is dropped and the
+//      program goes to the learning search, which gives the same outcome and does not care how
+//      many variables there are.
 
 #include "formula/search.h"
 
@@ -106,7 +108,7 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
 
 constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
 constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 20;
-constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 23;
+constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
 
 SearchOutcome constant_outcome(const Program& program) {
   const bool found = program.constant_result;
