@@ -32,12 +32,12 @@ constexpr std::size_t kRegisterBudget = 64U << 20;  // bytes of three-valued reg
 template <std::size_t W>
 class BlockSearch {
  public:
-  BlockSearch(const Program& program, bool first_true, SweepBudget& budget)
+  BlockSearch(const Program& program, bool first_true, std::int32_t floor_from, SweepBudget& budget)
       : program_(program),
         first_true_(first_true),
         regs_(program),
         budget_(budget),
-        meter_(regs_.high, block_cost<W>(program.code)) {}
+        meter_(regs_.high, block_cost<W>(program.code), floor_from) {}
   std::optional<SearchOutcome> run() {
     visit(0);
     if (budget_.exhausted()) return std::nullopt;
@@ -127,9 +127,9 @@ int words_log2_for(const Program& program) {
 // A conjunction is searched conjunct by conjunct.
 template <std::size_t W>
 std::optional<SearchOutcome> sweep(const Program& program, const std::vector<Conjunct>& conjuncts,
-                                   bool first_true, SweepBudget& budget) {
-  if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, budget);
-  return BlockSearch<W>(program, first_true, budget).run();
+                                   bool first_true, std::int32_t floor_from, SweepBudget& budget) {
+  if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, floor_from, budget);
+  return BlockSearch<W>(program, first_true, floor_from, budget).run();
 }
 
 }  // namespace
@@ -141,20 +141,21 @@ std::size_t block_words(const Program& program, const SearchOptions& options) {
 
 std::optional<SearchOutcome> block_search(const Program& program,
                                           const std::vector<Conjunct>& conjuncts, bool first_true,
-                                          std::size_t words, SweepBudget& budget) {
+                                          const SearchOptions& options, SweepBudget& budget) {
   if (program.constant) {
     const bool found = program.constant_result;
     return SearchOutcome{found, found ? 1 : saturating_power_of_two(program.variables)};
   }
-  switch (words) {
+  const std::int32_t floor = options.floor_from;
+  switch (block_words(program, options)) {
     case 1:
-      return sweep<1>(program, conjuncts, first_true, budget);
+      return sweep<1>(program, conjuncts, first_true, floor, budget);
     case 2:
-      return sweep<2>(program, conjuncts, first_true, budget);
+      return sweep<2>(program, conjuncts, first_true, floor, budget);
     case 4:
-      return sweep<4>(program, conjuncts, first_true, budget);
+      return sweep<4>(program, conjuncts, first_true, floor, budget);
     default:
-      return sweep<8>(program, conjuncts, first_true, budget);
+      return sweep<8>(program, conjuncts, first_true, floor, budget);
   }
 }
 

@@ -35,7 +35,7 @@ template <std::size_t W>
 class ConjunctSearch {
  public:
   ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
-                 SweepBudget& budget);
+                 std::int32_t floor_from, SweepBudget& budget);
   std::optional<SearchOutcome> run();
 
  private:
@@ -71,12 +71,12 @@ class ConjunctSearch {
 
 template <std::size_t W>
 ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
-                                  SweepBudget& budget)
+                                  std::int32_t floor_from, SweepBudget& budget)
     : program_(program),
       conjuncts_(conjuncts),
       regs_(program),
       budget_(budget),
-      meter_(regs_.high, block_cost<W>(program.code)),
+      meter_(regs_.high, block_cost<W>(program.code), floor_from),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       completed_(static_cast<std::size_t>(regs_.high)),
@@ -208,21 +208,21 @@ std::optional<SearchOutcome> ConjunctSearch<W>::run() {
 template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
-                                             SweepBudget& budget) {
-  return ConjunctSearch<W>(program, conjuncts, budget).run();
+                                             std::int32_t floor_from, SweepBudget& budget) {
+  return ConjunctSearch<W>(program, conjuncts, floor_from, budget).run();
 }
 
 template std::optional<SearchOutcome> conjunct_search<1>(const Program&,
-                                                         const std::vector<Conjunct>&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
                                                          SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<2>(const Program&,
-                                                         const std::vector<Conjunct>&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
                                                          SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<4>(const Program&,
-                                                         const std::vector<Conjunct>&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
                                                          SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<8>(const Program&,
-                                                         const std::vector<Conjunct>&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
                                                          SweepBudget&);
 
 }  // namespace satsweep

@@ -6,7 +6,7 @@ namespace satsweep {
 
 SearchOutcome learning_search(const Program& program, bool first_true) {
   Program copy = program;
-  return search_program(copy, first_true, SearchOptions{0, UINT64_MAX});
+  return search_program(copy, first_true, SearchOptions{0, UINT64_MAX, -1});
 }
 
 }  // namespace satsweep

@@ -141,7 +141,7 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   }
   SweepBudget budget{budget_for(program, options)};
   const std::optional<SearchOutcome> swept =
-      block_search(program, conjuncts, first_true, words, budget);
+      block_search(program, conjuncts, first_true, options, budget);
   return swept ? *swept : learning_search(program, first_true);
 }
 

@@ -133,6 +133,9 @@ struct SearchOptions {
   // Instruction-words the sweep may evaluate before it hands the program to the learning search;
   // 0 lets the search choose (see search.cpp).
   std::uint64_t budget = 0;
+  // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
+  // where pruning stops paying.
+  std::int32_t floor_from = -1;
 };
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
@@ -151,10 +154,11 @@ struct SweepBudget {
 std::size_t block_words(const Program& program, const SearchOptions& options);
 
 // The sweep: the program searched block by block (or, for `conjuncts` of two or more, conjunct by
-// conjunct), within `budget`. Nothing when the budget ran out first.
+// conjunct) at the width and floor that `options` set, within `budget`. Nothing when the budget
+// ran out first.
 std::optional<SearchOutcome> block_search(const Program& program,
                                           const std::vector<Conjunct>& conjuncts, bool first_true,
-                                          std::size_t words, SweepBudget& budget);
+                                          const SearchOptions& options, SweepBudget& budget);
 
 struct SmallOutcome {
   SearchOutcome outcome;  // with exact evaluations
@@ -187,10 +191,11 @@ inline std::uint64_t saturating_power_of_two(std::int64_t k) {
 // `conjuncts` (at least two), with exact evaluations: it accepts whole blocks only, so it finds
 // the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
 // Nothing when the budget ran out first.
+// `floor_from` as in SearchOptions.
 template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
-                                             SweepBudget& budget);
+                                             std::int32_t floor_from, SweepBudget& budget);
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 

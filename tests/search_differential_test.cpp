@@ -2,8 +2,9 @@
 //
 // Every line searched from the first entry is also compiled and searched through the engine's
 // seam at each block width (1, 2, 4 and 8 words, so that the walk above the block reaches lines
-// of few letters) and with a budget of one instruction-word (so that the sweep hands over to the
-// learning search at once), with and without the first true assignment asked for.
+// of few letters), with the walk's floor of plain blocks forced just below the root, and with a
+// budget of one instruction-word (so that the sweep hands over to the learning search at once),
+// with and without the first true assignment asked for.
 
 #include <gtest/gtest.h>
 
@@ -125,16 +126,22 @@ void expect_same_at_every_width(const std::string& text, const std::string& line
                                 std::uint64_t seed, const Observed& slow) {
   const LetterRanks ranks = rank_letters(text);
   if (compile_program(text, ranks.rank, ranks.count).too_large) return;
-  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}}) {
+  struct Limits {
+    std::uint64_t budget;
+    std::int32_t floor_from;
+  };
+  for (const Limits limits : {Limits{0, -1}, Limits{0, 1}, Limits{1, -1}}) {
     for (const std::size_t words : {1U, 2U, 4U, 8U}) {
       for (const bool first_true : {false, true}) {
-        const Observed fast = observe_program(text, {words, budget}, first_true);
+        const Observed fast =
+            observe_program(text, {words, limits.budget, limits.floor_from}, first_true);
         ASSERT_EQ(fast.flag, slow.flag)
-            << "seed " << seed << " line [" << line << "] words " << words << " budget " << budget;
+            << "seed " << seed << " line [" << line << "] words " << words << " budget "
+            << limits.budget << " floor from " << limits.floor_from;
         if (first_true && slow.error_lines > 0) {
           ASSERT_EQ(fast.error_lines, slow.error_lines)
               << "seed " << seed << " line [" << line << "] words " << words << " budget "
-              << budget;
+              << limits.budget << " floor from " << limits.floor_from;
         }
       }
     }
