@@ -144,13 +144,16 @@ inline constexpr std::uint64_t kThreeValuedCost = 2;
 // so the floor rises from the leaves as far as pruning fails to pay, and no further.
 class FloorMeter {
  public:
-  FloorMeter(std::int32_t high, std::uint64_t block_cost)
+  // With `floor_from` 0 or more, every subtree from that depth on is swept, unjudged.
+  FloorMeter(std::int32_t high, std::uint64_t block_cost, std::int32_t floor_from)
       : high_(high),
+        floor_from_(floor_from),
         block_cost_(block_cost),
         spent_(static_cast<std::size_t>(high), 0),
         searched_(static_cast<std::size_t>(high), 0) {}
 
   bool sweep_plainly(std::int32_t depth) const {
+    if (floor_from_ >= 0) return depth >= floor_from_;
     const auto d = static_cast<std::size_t>(depth);
     if (searched_[d] < kSubtreesToJudge) return false;
     const std::uint64_t plain = saturating_multiply(
@@ -167,6 +170,7 @@ class FloorMeter {
  private:
   static constexpr std::uint64_t kSubtreesToJudge = 4;
   std::int32_t high_;
+  std::int32_t floor_from_;
   std::uint64_t block_cost_;
   std::vector<std::uint64_t> spent_;
   std::vector<std::uint64_t> searched_;

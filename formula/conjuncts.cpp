@@ -182,6 +182,9 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
 struct Split {
   std::vector<Conjunct> conjuncts;
   std::vector<std::uint32_t> owner;  // per instruction: its conjunct's number from 1, or 0
+  // The "and" instructions met unnegated: each bounds the result. A negated "or" does too, but
+  // its value is the complement of the bound, which the interpreters do not test.
+  std::vector<std::size_t> spine;
 };
 
 Split split(const Program& program, const Definitions& defs) {
@@ -190,7 +193,10 @@ Split split(const Program& program, const Definitions& defs) {
   bool shared = false;
   std::vector<Node> todo;
   walk_root(
-      program, defs, false, [](const Node&) {},
+      program, defs, false,
+      [&](const Node& n) {
+        if (!n.negated) s.spine.push_back(static_cast<std::size_t>(n.node));
+      },
       [&](const Node& n) {
         Conjunct c;
         c.result = n.reg;
@@ -286,10 +292,11 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   }
 }
 
-std::vector<Conjunct> split_conjuncts(const Program& program) {
+std::vector<Conjunct> split_conjuncts(const Program& program, std::vector<std::size_t>* spine) {
   if (!analysable(program)) return {};
   const Definitions defs = find_definitions(program);
   Split s = split(program, defs);
+  if (spine != nullptr) *spine = std::move(s.spine);
   for (std::size_t i = 0; i < program.code.size(); ++i) {
     Conjunct* c = s.owner[i] != 0 ? &s.conjuncts[s.owner[i] - 1] : nullptr;
     if (c != nullptr && !c->is_clause) c->code.push_back(program.code[i]);
@@ -297,21 +304,15 @@ std::vector<Conjunct> split_conjuncts(const Program& program) {
   return std::move(s.conjuncts);
 }
 
-// Only an "and" met unnegated bounds the result; a negated "or" does too, but its value is the
-// complement of the bound, which the interpreters do not test.
-void mark_spine(Program& program) {
-  if (!analysable(program)) return;
-  const Definitions defs = find_definitions(program);
-  walk_root(
-      program, defs, false,
-      [&](const Node& n) {
-        if (!n.negated) program.code[static_cast<std::size_t>(n.node)].spine = 1;
-      },
-      [](const Node&) {});
-}
-
 std::vector<Program> split_disjuncts(const Program& program) {
   if (program.constant || program.code.size() > kMaxAnalysedInstructions) return {};
+  // Most results are no disjunction: the instruction that writes the result last says so without
+  // the analysis, unless it is a copy.
+  std::size_t last = program.code.size();
+  while (last > 0 && program.code[last - 1].a != program.result) --last;
+  if (last == 0) return {};
+  const Node root{static_cast<std::int32_t>(last - 1), program.result, program.result_negated};
+  if (program.code[last - 1].is_copy == 0 && !joins(program, root, true)) return {};
   const Definitions defs = find_definitions(program);
   std::vector<Node> disjuncts;
   walk_root(

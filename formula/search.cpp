@@ -135,9 +135,10 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   const std::size_t words = block_words(program, options);
   std::vector<Conjunct> conjuncts;
   if (worth_splitting(program, words)) {
-    conjuncts = split_conjuncts(program);
+    std::vector<std::size_t> spine;
+    conjuncts = split_conjuncts(program, &spine);
+    for (std::size_t i : spine) program.code[i].spine = 1;
     if (!first_true && !conjuncts.empty()) renumber_variables(program, conjuncts);
-    mark_spine(program);
   }
   SweepBudget budget{budget_for(program, options)};
   const std::optional<SearchOutcome> swept =

@@ -99,11 +99,10 @@ struct Conjunct {
 
 // The conjuncts of the result (one when the result is no "and" of several); "not (x or y)" is
 // the "and" of "not x" and "not y". Empty when the program has more than 64 variables, is too
-// large for the analysis to pay, or has conjuncts that share instructions.
-std::vector<Conjunct> split_conjuncts(const Program& program);
-
-// Marks the "and" instructions at the root of the result as its spine.
-void mark_spine(Program& program);
+// large for the analysis to pay, or has conjuncts that share instructions. `spine`, when given,
+// receives the "and" instructions at the root that bound the result, conjuncts shared or not.
+std::vector<Conjunct> split_conjuncts(const Program& program,
+                                      std::vector<std::size_t>* spine = nullptr);
 
 // Renumbers the variables of a program and of its conjuncts so that the conjuncts are decided as
 // early as possible in the search order: the lowest variables (the block's lanes) and then the
