@@ -297,6 +297,7 @@ std::vector<Conjunct> split_conjuncts(const Program& program, std::vector<std::s
   const Definitions defs = find_definitions(program);
   Split s = split(program, defs);
   if (spine != nullptr) *spine = std::move(s.spine);
+  if (s.conjuncts.empty()) return {};  // shared: the owners no longer name conjuncts
   for (std::size_t i = 0; i < program.code.size(); ++i) {
     Conjunct* c = s.owner[i] != 0 ? &s.conjuncts[s.owner[i] - 1] : nullptr;
     if (c != nullptr && !c->is_clause) c->code.push_back(program.code[i]);
