@@ -18,7 +18,8 @@
 //      instruction-words, counted per node: each evaluation adds its instructions times its
 //      words, a three-valued one kThreeValuedCost times that. A program whose plain sweep (every
 //      block, no pruning: instructions x 2^variables / 64) costs less than kUnbudgetedSweep,
-//      about a millisecond, is swept without a budget: pruning or not, that is quick. Any other
+//      a few milliseconds, is swept without a budget: pruning or not, that is no slower than
+//      the learning search would be (a long line over ten letters is one of these). Any other
 //      gets kSweepBudget, about two milliseconds: ten times what a random 3-CNF over 26
 //      letters takes (a fraction of a millisecond), and less than the learning search needs on
 //      the lines that no prefix of an assignment decides (miters of two spellings of one
@@ -107,7 +108,7 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
 }
 
 constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
-constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 20;
+constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
 constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
 
 SearchOutcome constant_outcome(const Program& program) {
