@@ -150,15 +150,18 @@ class FloorMeter {
         floor_from_(floor_from),
         block_cost_(block_cost),
         spent_(static_cast<std::size_t>(high), 0),
-        searched_(static_cast<std::size_t>(high), 0) {}
+        searched_(static_cast<std::size_t>(high), 0),
+        swept_(static_cast<std::size_t>(high), 0) {}
 
-  bool sweep_plainly(std::int32_t depth) const {
+  bool sweep_plainly(std::int32_t depth) {
     if (floor_from_ >= 0) return depth >= floor_from_;
     const auto d = static_cast<std::size_t>(depth);
     if (searched_[d] < kSubtreesToJudge) return false;
     const std::uint64_t plain = saturating_multiply(
         saturating_multiply(searched_[d], saturating_power_of_two(high_ - depth)), block_cost_);
-    return spent_[d] > plain;
+    // Every kRejudge-th subtree is walked all the same, so that a depth where pruning begins to
+    // pay further on is walked again.
+    return spent_[d] > plain && ++swept_[d] % kRejudge != 0;
   }
 
   void record(std::int32_t depth, std::uint64_t spent) {
@@ -169,11 +172,13 @@ class FloorMeter {
 
  private:
   static constexpr std::uint64_t kSubtreesToJudge = 4;
+  static constexpr std::uint64_t kRejudge = 16;
   std::int32_t high_;
   std::int32_t floor_from_;
   std::uint64_t block_cost_;
   std::vector<std::uint64_t> spent_;
   std::vector<std::uint64_t> searched_;
+  std::vector<std::uint64_t> swept_;
 };
 
 // Every block below a node of the walk at `depth`, in order, in plain two-valued logic: high
