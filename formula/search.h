@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -198,8 +199,12 @@ std::optional<SearchOutcome> conjunct_search(const Program& program,
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 
-// found is exact. With `first_true`, evaluations is 1 + the index of the first true assignment in
-// search order, or 2^variables when none is true; without it, only `found` matters.
-SearchOutcome learning_search(const Program& program, bool first_true);
+// Decides a program (not too_large) by clause learning. `found` is exact. With `first_true`,
+// evaluations is exact too: 1 + the index of the first true assignment in search order, or
+// 2^variables (saturated) when none is true, from at most variables + 1 solver calls; without it
+// it is 1 + the index of some true assignment. The variables are never renumbered. When `cancel`
+// is given and becomes true, the search stops soon and its outcome means nothing.
+SearchOutcome learning_search(const Program& program, bool first_true,
+                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace satsweep
