@@ -173,13 +173,13 @@ struct RootCase {
 TEST(RootSplit, PushesNegationsThroughAndAndOr) {
   const RootCase kCases[] = {
       {"a*b*(c+d)", 0, 3, 3},
-      {"!(a+b+(c*(!d)))", 0, 3, 3},       // not (a or b or (c and not d)): three clauses
-      {"!((a*b)+((!c)*d))", 0, 2, 2},     // a CNF written as a negated "or" of terms
-      {"(a*(c+d))+(b*(!a))", 2, 2, 2},    // an "or" of two conjunctions
-      {"!((!(a*b))*(!(c+d)))", 3, 2, 2},  // a negated "and": (a and b) or c or d
-      {"((a+b)*((!a)+c))+(a*(!a))", 2, 2, 2},
-      {"a+b", 2, 1, 1},                 // disjuncts that are variables
-      {"(a+b)*(!(a*(c+d)))", 0, 2, 1},  // "not (a and (c or d))" is no clause
+      {"!(a+b+(c*(!d)))", 0, 3, 3},            // not (a or b or (c and not d)): three clauses
+      {"!((a*b)+((!c)*d))", 0, 2, 2},          // a CNF written as a negated "or" of terms
+      {"(a*(c+d))+(b*(!a))", 2, 2, 2},         // an "or" of two conjunctions
+      {"!((!(a*b))*(!(c+d)))", 3, 2, 2},       // a negated "and": (a and b) or c or d
+      {"((a+b)*((!a)+c))+(a*(!a))", 0, 2, 2},  // the false disjunct folds
+      {"a+b", 2, 1, 1},                        // disjuncts that are variables
+      {"(a+b)*(!(a*(c+d)))", 0, 2, 1},         // "not (a and (c or d))" is no clause
   };
   for (const RootCase& c : kCases) {
     const std::string postfix = infix_to_postfix(c.line);
