@@ -27,7 +27,8 @@
 //      two; a larger budget only adds to those, a smaller one risks handing over conjunctions
 //      the walk decides faster). When the budget runs out, the sweep's work is dropped and the
 //      program goes to the learning search, which gives the same outcome and does not care how
-//      many variables there are.
+//      many variables there are. A program of more than kMaxLearnedInstructions is swept without
+//      a budget: its clauses would not fit in the memory a line of its length may take.
 
 #include "formula/search.h"
 
@@ -110,6 +111,10 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
 constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
 constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
 constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
+// The learning search's clauses take about 300 bytes per instruction, against the eight that the
+// line itself stands for; past this size it would need more memory than the line may, so such a
+// program is swept to the end.
+constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
 
 SearchOutcome constant_outcome(const Program& program) {
   const bool found = program.constant_result;
@@ -124,6 +129,7 @@ bool worth_splitting(const Program& program, std::size_t words) {
 
 std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.budget != 0) return options.budget;
+  if (program.code.size() > kMaxLearnedInstructions) return UINT64_MAX;
   const std::uint64_t plain = saturating_multiply(
       program.code.size() + 1, saturating_power_of_two(std::max(program.variables - 6, 0)));
   return plain < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
