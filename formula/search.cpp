@@ -44,6 +44,7 @@
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
+#include "formula/shared_work.h"
 
 namespace satsweep {
 namespace {
@@ -150,7 +151,12 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   SweepBudget budget{budget_for(program, options)};
   const std::optional<SearchOutcome> swept =
       block_search(program, conjuncts, first_true, options, budget);
-  return swept ? *swept : learning_search(program, first_true);
+  if (swept) return *swept;
+  SharedWork* work = installed_shared_work();
+  if (work != nullptr && worth_sharing(program, options)) {
+    return shared_search(program, conjuncts, first_true, options, *work);
+  }
+  return learning_search(program, first_true);
 }
 
 }  // namespace

@@ -179,6 +179,16 @@ struct SearchOutcome {
 };
 
 // What the searches may spend, and the tests' seam into how they run.
+// The subtree of the walk whose first `bits` high variables (variable 0 the most significant
+// bit of `prefix`) hold the bits of `prefix`; `bits` at most the number of high variables. A
+// search of a slice counts its evaluations from the slice's first assignment, so the slices of
+// one prefix length, taken in order of their prefixes, add up to the whole walk.
+struct SweepSlice {
+  std::int32_t bits = 0;
+  std::uint64_t prefix = 0;
+  bool value(std::int32_t v) const { return ((prefix >> (bits - 1 - v)) & 1U) != 0; }
+};
+
 struct SearchOptions {
   // Words of lanes per block: 1, 2, 4 or 8; 0 lets the search choose from the program.
   std::size_t words = 0;
@@ -188,6 +198,8 @@ struct SearchOptions {
   // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
   // where pruning stops paying.
   std::int32_t floor_from = -1;
+  // The part of the walk to search, for a search shared among threads (shared_search.cpp).
+  SweepSlice slice;
 };
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
@@ -195,11 +207,17 @@ struct SearchOptions {
 // stop at any true one (and may renumber the program's variables to get there sooner).
 SearchOutcome search_program(Program& program, bool first_true, const SearchOptions& options = {});
 
-// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0.
+// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0. A search
+// shared among threads is cancelled through `cancel`: once another thread sets it, the budget
+// runs out at the next node or block.
 struct SweepBudget {
   std::uint64_t left = UINT64_MAX;
+  const std::atomic<bool>* cancel = nullptr;
   bool exhausted() const { return left == 0; }
-  void spend(std::uint64_t words) { left = words < left ? left - words : 0; }
+  void spend(std::uint64_t words) {
+    left = words < left ? left - words : 0;
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) left = 0;
+  }
 };
 
 // The words per block that the sweep of `program` uses.
@@ -243,11 +261,25 @@ inline std::uint64_t saturating_power_of_two(std::int64_t k) {
 // `conjuncts` (at least two), with exact evaluations: it accepts whole blocks only, so it finds
 // the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
 // Nothing when the budget ran out first.
-// `floor_from` as in SearchOptions.
+// `options` gives the floor and the slice.
 template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
-                                             std::int32_t floor_from, SweepBudget& budget);
+                                             const SearchOptions& options, SweepBudget& budget);
+
+// --- shared_search.cpp: one program's search shared with idle threads ----------------------
+
+class SharedWork;
+
+// Whether the sweep of `program` can be cut into slices for several threads: enough high
+// variables, and registers small enough to be built once per slice.
+bool worth_sharing(const Program& program, const SearchOptions& options);
+
+// The same outcome as the sweep of `program` (block_search without a budget) or the learning
+// search: the sweep cut into slices of its first high variables and the learning search beside
+// it, run as the tasks of one offer on `work`; the first to settle the outcome cancels the rest.
+SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
+                            bool first_true, const SearchOptions& options, SharedWork& work);
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 

@@ -57,6 +57,11 @@ void expect_same(const Shown& one, const Shown& several) {
   EXPECT_TRUE(one.report == several.report) << "reports differ";
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // A random formula over `letters` letters, possibly with a "(" left open at the front (then it
 // writes error lines and needs its first true assignment).
 std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
@@ -85,9 +90,11 @@ std::string random_cnf(std::mt19937_64& rng, int letters, int clauses) {
 
 // Every kind of line the program meets, in an order that lets later lines be decided before
 // earlier ones: short and empty lines, carriage returns and bytes it ignores, lines that write
-// error lines, 20-letter CNF, hard lines that no prefix of an assignment decides (a formula
-// "and" its own negation, with and without error lines), a line longer than the look-ahead's
-// window, and thousands of one-letter lines.
+// error lines, 20-letter CNF, a formula "and" its own negation, a line longer than the
+// look-ahead's window, lines that no prefix of an assignment decides and that the run on several
+// CPUs shares among them (parity checked against a parity of another shape, over 22 and 21
+// letters, the second behind a "(" that asks for its first true assignment: 2^21 error lines),
+// and thousands of one-letter lines.
 std::string mixed_input() {
   std::mt19937_64 rng(2024);
   std::ostringstream in;
@@ -102,19 +109,15 @@ std::string mixed_input() {
   const std::string wide = random_formula(rng, 22, 120);
   in << "(" << wide << ")*(!(" << wide << "))\n";
   in << std::string(5'000'000, 'a') << "*!b\n";
+  in << file_bytes(SATSWEEP_TEST_DATA "/parity_miters.txt");
   for (int i = 0; i < 5000; ++i)
     in << static_cast<char>('a' + i % 26) << (i % 7 == 0 ? "*(" : "") << "\n";
   in << "z";  // a last line without a line feed
   return in.str();
 }
 
-std::string example_input() {
-  std::ifstream file(SATSWEEP_EXAMPLE_INPUT, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(CpuCount, TheExampleIsTheSameOnOneCpuAndOnSeveral) {
-  const std::string input = example_input();
+  const std::string input = file_bytes(SATSWEEP_EXAMPLE_INPUT);
   ASSERT_FALSE(input.empty());
   expect_same(run_on(input, 1), run_on(input, kSeveral));
 }
