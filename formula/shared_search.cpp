@@ -142,7 +142,8 @@ class SharedSearch {
 
 bool worth_sharing(const Program& program, const SearchOptions& options) {
   const std::size_t words = block_words(program, options);
-  const std::size_t slice_bytes = std::size_t{program.registers} * words * 3 * sizeof(std::uint64_t);
+  const std::size_t slice_bytes =
+      std::size_t{program.registers} * words * 3 * sizeof(std::uint64_t);
   return !program.constant && !program.too_large && options.slice.bits == 0 &&
          high_variables(program, options) >= kSliceBits && slice_bytes <= kMostSliceBytes;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "driver/cpus.h"
 
 namespace satsweep {
 namespace {
@@ -290,6 +295,35 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
   EXPECT_EQ(unblocked_in_workers, 0);
   EXPECT_EQ(blocked_in_commits, 0);
   EXPECT_FALSE(blocked_here(SIGTERM));
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+// threads_for(64) in a child process whose address space is limited to `limit` bytes (0: none).
+std::size_t threads_under_limit(std::uint64_t limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit as{limit, limit};
+    if (limit != 0 && setrlimit(RLIMIT_AS, &as) != 0) _exit(255);
+    _exit(static_cast<int>(std::min<std::size_t>(threads_for(64), 254)));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
+}
+
+// Each thread reserves its stack and an allocator arena; under a limit on the address space a
+// run takes no more threads than those fit in a quarter of it.
+TEST(ThreadsFor, TakesFewerThreadsUnderALimitOnTheAddressSpace) {
+  EXPECT_EQ(threads_under_limit(0), 64U);
+  const std::size_t under_a_gigabyte = threads_under_limit(std::uint64_t{1} << 30);
+  EXPECT_GE(under_a_gigabyte, 1U);
+  EXPECT_LE(under_a_gigabyte, 4U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{64} << 20), 1U);
 }
 
 }  // namespace
