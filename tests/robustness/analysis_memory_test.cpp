@@ -1,0 +1,143 @@
+// Lines of a few megabytes shaped to fill what the compiler and the analysis of the result build:
+// chains of all 26 letters (one conjunct or disjunct per operator), conjunctions of clauses, "("
+// left open over a chain, and lines just under and over the size limits of the structure, of the
+// conjunct analysis and of the learning search. Each must peak within 32 MB plus 8 times its
+// length, with the verdict right.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/batch_run.h"
+#include "tests/support/report_check.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SATSWEEP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SATSWEEP_UNDER_ASAN 1
+#endif
+#endif
+
+namespace satsweep::test {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// Binary operators above which the structure is not built, and instructions above which the
+// result is not analysed (both limits of the program's).
+constexpr std::size_t kStructureLimit = std::size_t{1} << 18;
+constexpr std::size_t kAnalysisLimit = std::size_t{1} << 17;
+
+char letter(std::size_t i) { return static_cast<char>('a' + i % 26); }
+
+// x1 op x2 op ... with `operators` operators over the 26 letters in turn.
+std::string chain(char op, std::size_t operators) {
+  std::string line(1, 'a');
+  line.reserve(2 * operators + 1);
+  for (std::size_t i = 1; i <= operators; ++i) {
+    line += op;
+    line += letter(i);
+  }
+  return line;
+}
+
+// Random clauses of three distinct letters over all 26, until the line is `bytes` long: a long
+// conjunction of them has no true assignment.
+std::string clauses(std::size_t bytes, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::string line;
+  while (line.size() < bytes) {
+    if (!line.empty()) line += '*';
+    const std::size_t x = rng() % 26, y = (x + 1 + rng() % 25) % 26;
+    std::size_t z = rng() % 26;
+    while (z == x || z == y) z = (z + 1) % 26;
+    line += '(';
+    for (const std::size_t l : {x, y, z}) {
+      if (l != x) line += '+';
+      line += (rng() & 1U) != 0 ? std::string(1, letter(l)) : std::string("(!") + letter(l) + ")";
+    }
+    line += ')';
+  }
+  return line;
+}
+
+// "(" left open before every letter of an "or" chain: each open "(" reads the chain so far, and
+// writes an error line in each of the two evaluations up to the first true one (z alone true).
+std::string open_chain(std::size_t operators) {
+  std::string line;
+  line.reserve(3 * operators + 1);
+  for (std::size_t i = 0; i <= operators; ++i) {
+    if (i > 0) line += '+';
+    line += '(';
+    line += letter(i);
+  }
+  return line;
+}
+
+// Lines are made in the test, not held in the table: a child's peak counts the memory of the
+// process it was forked from.
+struct SizedLine {
+  const char* name;
+  std::string (*make)();
+  bool exists;
+  std::uint64_t error_lines;
+};
+
+void PrintTo(const SizedLine& c, std::ostream* os) { *os << c.name; }
+
+const SizedLine kSizedLines[] = {
+    {"AndChain2MB", [] { return chain('*', kMiB); }, true, 0},
+    {"OrChain2MB", [] { return chain('+', kMiB); }, true, 0},
+    {"AndChainAtStructureLimit", [] { return chain('*', kStructureLimit); }, true, 0},
+    {"AndChainOverStructureLimit", [] { return chain('*', kStructureLimit + 1); }, true, 0},
+    {"OrChainOverStructureLimit", [] { return chain('+', kStructureLimit + 1); }, true, 0},
+    // Three instructions and about twelve bytes per clause.
+    {"ClausesUnderAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 11, 1); }, false, 0},
+    {"ClausesOverAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 14, 2); }, false, 0},
+    {"Clauses1MB", [] { return clauses(kMiB, 3); }, false, 0},
+    {"Clauses4MB", [] { return clauses(4 * kMiB, 4); }, false, 0},
+    {"OpenOverOrChain", [] { return open_chain(kMiB / 4); }, true, 2 * (kMiB / 4 + 1)},
+};
+
+class SizedLineMemory : public testing::TestWithParam<SizedLine> {
+ protected:
+  void SetUp() override {
+#ifdef SATSWEEP_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer's shadow memory is no measure of the program's";
+#endif
+  }
+};
+
+TEST_P(SizedLineMemory, PeaksWithinTheBound) {
+  const SizedLine& c = GetParam();
+  const ScratchDir dir;
+  std::size_t length = 0;
+  {
+    const std::string line = c.make();
+    length = line.size();
+    dir.write_file("input_date.txt", line + "\n");
+  }
+  const long bound_kib = 32 * 1024 + static_cast<long>(8 * length / 1024);
+
+  const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
+
+  ASSERT_TRUE(status.exited_with(0)) << describe(status);
+  // The peak includes the copy of this process the child started as: a bound on the program's.
+  EXPECT_LE(status.peak_rss_kib, bound_kib) << length << " bytes";
+  const std::vector<ExpectedEntry> entries = {{c.make(), c.exists}};
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
+  EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or("").size(), error_lines(c.error_lines).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(NearLimits, SizedLineMemory, testing::ValuesIn(kSizedLines),
+                         [](const testing::TestParamInfo<SizedLine>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace satsweep::test
