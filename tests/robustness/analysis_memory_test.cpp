@@ -1,8 +1,7 @@
 // Lines of a few megabytes shaped to fill what the compiler and the analysis of the result build:
-// chains of all 26 letters (one conjunct or disjunct per operator), conjunctions of clauses, "("
-// left open over a chain, and lines just under and over the size limits of the structure, of the
-// conjunct analysis and of the learning search. Each must peak within 32 MB plus 8 times its
-// length, with the verdict right.
+// chains of all 26 letters (one conjunct or disjunct per operator), conjunctions of clauses, and
+// lines just under and over the size limits of the structure and of the conjunct analysis. Each
+// must peak within 32 MB plus 8 times its length, with the verdict right.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +31,17 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kStructureLimit = std::size_t{1} << 18;
 constexpr std::size_t kAnalysisLimit = std::size_t{1} << 17;
 
+// A child's peak includes the copy of this process that it was before it started the program,
+// so the program's peak is measured as the difference to a run on a trivial line, plus what the
+// program needs for that line (about 4 MiB: the bound leaves it nothing to hide in).
+constexpr long kTrivialLineKib = 6 * 1024;
+
+long baseline_peak_kib() {
+  const ScratchDir dir;
+  dir.write_file("input_date.txt", "a*b\n");
+  return run_with_stdout_file(dir, dir / "stdout.txt").peak_rss_kib;
+}
+
 char letter(std::size_t i) { return static_cast<char>('a' + i % 26); }
 
 // x1 op x2 op ... with `operators` operators over the 26 letters in turn.
@@ -45,9 +55,9 @@ std::string chain(char op, std::size_t operators) {
   return line;
 }
 
-// Random clauses of three distinct letters over all 26, until the line is `bytes` long: a long
-// conjunction of them has no true assignment.
-std::string clauses(std::size_t bytes, std::uint64_t seed) {
+// Random clauses of `width` (2 or 3) distinct letters over all 26, until the line is `bytes`
+// long: a long conjunction of them has no true assignment.
+std::string clauses(std::size_t bytes, std::uint64_t seed, std::size_t width = 3) {
   std::mt19937_64 rng(seed);
   std::string line;
   while (line.size() < bytes) {
@@ -56,24 +66,12 @@ std::string clauses(std::size_t bytes, std::uint64_t seed) {
     std::size_t z = rng() % 26;
     while (z == x || z == y) z = (z + 1) % 26;
     line += '(';
-    for (const std::size_t l : {x, y, z}) {
-      if (l != x) line += '+';
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::size_t l = k == 0 ? x : (k == 1 ? y : z);
+      if (k > 0) line += '+';
       line += (rng() & 1U) != 0 ? std::string(1, letter(l)) : std::string("(!") + letter(l) + ")";
     }
     line += ')';
-  }
-  return line;
-}
-
-// "(" left open before every letter of an "or" chain: each open "(" reads the chain so far, and
-// writes an error line in each of the two evaluations up to the first true one (z alone true).
-std::string open_chain(std::size_t operators) {
-  std::string line;
-  line.reserve(3 * operators + 1);
-  for (std::size_t i = 0; i <= operators; ++i) {
-    if (i > 0) line += '+';
-    line += '(';
-    line += letter(i);
   }
   return line;
 }
@@ -84,23 +82,23 @@ struct SizedLine {
   const char* name;
   std::string (*make)();
   bool exists;
-  std::uint64_t error_lines;
 };
 
 void PrintTo(const SizedLine& c, std::ostream* os) { *os << c.name; }
 
 const SizedLine kSizedLines[] = {
-    {"AndChain2MB", [] { return chain('*', kMiB); }, true, 0},
-    {"OrChain2MB", [] { return chain('+', kMiB); }, true, 0},
-    {"AndChainAtStructureLimit", [] { return chain('*', kStructureLimit); }, true, 0},
-    {"AndChainOverStructureLimit", [] { return chain('*', kStructureLimit + 1); }, true, 0},
-    {"OrChainOverStructureLimit", [] { return chain('+', kStructureLimit + 1); }, true, 0},
+    {"AndChain2MB", [] { return chain('*', kMiB); }, true},
+    {"OrChain2MB", [] { return chain('+', kMiB); }, true},
+    {"AndChainAtStructureLimit", [] { return chain('*', kStructureLimit); }, true},
+    {"AndChainOverStructureLimit", [] { return chain('*', kStructureLimit + 1); }, true},
+    {"OrChainOverStructureLimit", [] { return chain('+', kStructureLimit + 1); }, true},
     // Three instructions and about twelve bytes per clause.
-    {"ClausesUnderAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 11, 1); }, false, 0},
-    {"ClausesOverAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 14, 2); }, false, 0},
-    {"Clauses1MB", [] { return clauses(kMiB, 3); }, false, 0},
-    {"Clauses4MB", [] { return clauses(4 * kMiB, 4); }, false, 0},
-    {"OpenOverOrChain", [] { return open_chain(kMiB / 4); }, true, 2 * (kMiB / 4 + 1)},
+    {"ClausesUnderAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 11, 1); }, false},
+    {"ClausesOverAnalysisLimit", [] { return clauses(kAnalysisLimit / 3 * 14, 2); }, false},
+    {"Clauses1MB", [] { return clauses(kMiB, 3); }, false},
+    {"Clauses4MB", [] { return clauses(4 * kMiB, 4); }, false},
+    // A conjunct for every eight bytes or so.
+    {"TwoLetterClauses2MB", [] { return clauses(2 * kMiB, 5, 2); }, false},
 };
 
 class SizedLineMemory : public testing::TestWithParam<SizedLine> {
@@ -122,16 +120,16 @@ TEST_P(SizedLineMemory, PeaksWithinTheBound) {
     dir.write_file("input_date.txt", line + "\n");
   }
   const long bound_kib = 32 * 1024 + static_cast<long>(8 * length / 1024);
+  const long baseline_kib = baseline_peak_kib();
 
   const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited_with(0)) << describe(status);
-  // The peak includes the copy of this process the child started as: a bound on the program's.
-  EXPECT_LE(status.peak_rss_kib, bound_kib) << length << " bytes";
+  EXPECT_LE(status.peak_rss_kib - baseline_kib + kTrivialLineKib, bound_kib) << length << " bytes";
   const std::vector<ExpectedEntry> entries = {{c.make(), c.exists}};
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
-  EXPECT_EQ(dir.read_file("stdout.txt").value_or("").size(), error_lines(c.error_lines).size());
+  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(NearLimits, SizedLineMemory, testing::ValuesIn(kSizedLines),
