@@ -297,8 +297,8 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
     binary_operators += operands == 2 ? 1 : 0;
     pushes += (operands == 0 && ch != ' ') ? 1 : 0;
   }
-  const bool build_structure = structure_pays(binary_operators, variables) &&
-                               !plain_cnf(text, letter_variable);
+  const bool build_structure =
+      structure_pays(binary_operators, variables) && !plain_cnf(text, letter_variable);
   Compiler c(variables, binary_operators, pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
