@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build/release and checks it: lintian finds no error in it, it holds
-# the program, its manual page, copyright and changelog, the packaged program decides the bundled
-# example as the built one does, and the packaged manual page renders without a warning.
+# the program, its manual page, copyright and changelog (as does a plain `cmake --install`), the
+# packaged program decides the bundled example as the built one does, and the packaged manual
+# page renders without a warning.
 #   tools/check_package.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +43,16 @@ if ! diff <(grep -v '^Time : ' "$scratch/packaged/result.txt") \
   echo "the packaged program's report differs from the built program's" >&2
   exit 1
 fi
+
+# A plain install puts the same files under its prefix.
+cmake --install . --prefix "$scratch/prefix" >/dev/null
+for path in bin/satsweep share/man/man1/satsweep.1.gz share/doc/satsweep/copyright \
+  share/doc/satsweep/changelog.Debian.gz; do
+  if [[ ! -f $scratch/prefix/$path ]]; then
+    echo "cmake --install does not install $path" >&2
+    exit 1
+  fi
+done
 
 page=$scratch/root/usr/share/man/man1/satsweep.1.gz
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$scratch/page.txt")
