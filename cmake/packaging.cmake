@@ -65,9 +65,10 @@ variables makes the formula true. It writes the verdict and the time each
 decision took to result.txt beside it.
 
 Formulas use the variables a to z, the constants 0 and 1, the operators +
-(or), * (and) and ! (not) and parentheses. The search is exhaustive but
-evaluates hundreds of assignments at once and prunes whole subtrees of
-assignments, and it uses every CPU of the process's affinity mask.")
+(or), * (and) and ! (not) and parentheses. The search evaluates hundreds of
+assignments at once and prunes whole subtrees of them; a formula that resists
+it goes on to a clause-learning search. It uses every CPU of the process's
+affinity mask.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
