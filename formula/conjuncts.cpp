@@ -21,8 +21,11 @@ namespace satsweep {
 namespace {
 
 constexpr std::int32_t kLeaf = -1;  // an operand that is a variable, not an instruction
-// Past this size the analysis would cost more memory than it saves time.
-constexpr std::size_t kMaxAnalysedInstructions = std::size_t{1} << 20;
+// The analysis takes about a hundred bytes per instruction at most (its tables, a conjunct for
+// every other instruction, the conjunct search's per-clause lanes): at this size about 13 MB,
+// well inside what any line may take. Past it the walk prunes on the spine-less program, which
+// costs little on the long lines this cuts off (a long conjunction is decided at a shallow depth).
+constexpr std::size_t kMaxAnalysedInstructions = std::size_t{1} << 17;
 
 // For every instruction, the instruction that computed each operand (kLeaf for a variable).
 struct Definitions {
@@ -179,6 +182,25 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
   c.is_clause = true;
 }
 
+// The variables met as leaves of the root's tree, plain and negated: a chain of one letter over
+// and over holds one conjunct (or disjunct) per letter, not one per operator.
+class LiteralSet {
+ public:
+  // False when `n` is a variable already met with the same negation.
+  bool insert(const Node& n) {
+    if (n.node != kLeaf || n.reg >= 64) return true;
+    std::uint64_t& met = n.negated ? negative_ : positive_;
+    const std::uint64_t bit = std::uint64_t{1} << n.reg;
+    if ((met & bit) != 0) return false;
+    met |= bit;
+    return true;
+  }
+
+ private:
+  std::uint64_t positive_ = 0;
+  std::uint64_t negative_ = 0;
+};
+
 struct Split {
   std::vector<Conjunct> conjuncts;
   std::vector<std::uint32_t> owner;  // per instruction: its conjunct's number from 1, or 0
@@ -192,12 +214,14 @@ Split split(const Program& program, const Definitions& defs) {
   s.owner.assign(program.code.size(), 0);
   bool shared = false;
   std::vector<Node> todo;
+  LiteralSet literals;
   walk_root(
       program, defs, false,
       [&](const Node& n) {
         if (!n.negated) s.spine.push_back(static_cast<std::size_t>(n.node));
       },
       [&](const Node& n) {
+        if (!literals.insert(n)) return;  // x and x is x
         Conjunct c;
         c.result = n.reg;
         c.negated = n.negated;
@@ -316,8 +340,12 @@ std::vector<Program> split_disjuncts(const Program& program) {
   if (program.code[last - 1].is_copy == 0 && !joins(program, root, true)) return {};
   const Definitions defs = find_definitions(program);
   std::vector<Node> disjuncts;
+  LiteralSet literals;
   walk_root(
-      program, defs, true, [](const Node&) {}, [&](const Node& n) { disjuncts.push_back(n); });
+      program, defs, true, [](const Node&) {},
+      [&](const Node& n) {
+        if (literals.insert(n)) disjuncts.push_back(n);  // x or x is x
+      });
   if (disjuncts.size() < 2) return {};
   std::vector<std::uint32_t> stamp(program.code.size(), 0);
   std::vector<Program> out;

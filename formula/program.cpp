@@ -1,5 +1,8 @@
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formula/digits.h"
 #include "formula/operators.h"
@@ -33,11 +36,12 @@ class Compiler {
   // is reserved and never written takes address space only, not memory.
   // The stack is reserved for every token that pushes, so that a text of operands alone does not
   // hold the stack twice while it doubles.
-  Compiler(std::int32_t variables, std::size_t binary_operators, std::size_t pushes) {
+  Compiler(std::int32_t variables, std::size_t binary_operators, std::size_t pushes,
+           bool build_structure) {
     program_.variables = variables;
     stack_.reserve(pushes);
     next_register_ = static_cast<std::uint32_t>(variables);
-    if (structure_pays(binary_operators, variables)) {
+    if (build_structure) {
       structure_.emplace(variables, binary_operators);
     } else {
       program_.code.reserve(2 * binary_operators);
@@ -232,6 +236,56 @@ Program Compiler::always_false() {
   return std::move(program_);
 }
 
+// A stack entry of the scan below: a literal, or a clause, or an "and" of clauses, with the
+// letters a literal or clause reads (plain and negated).
+struct ScannedPart {
+  std::uint8_t kind;  // 0 literal, 1 clause of two or more literals, 2 "and" of clauses
+  std::uint32_t plain;
+  std::uint32_t negated;
+};
+
+// Whether the text is a plain CNF: an "and" of clauses of at least two literals each, every
+// literal a free letter under some "!"s, no letter twice in a clause, and nothing else (no
+// constant, no unknown character). The structure cannot change such a text: there is no
+// negation to push, no exclusive or, no x*x or x*!x and no constant to fold; the program written
+// straight from it is the one the structure would write, up to duplicated clauses, and costs
+// half as much to build.
+bool plain_cnf(std::string_view text, const LetterVariables& letter_variable) {
+  std::vector<ScannedPart> stack;
+  for (const char ch : text) {
+    if (ch == ' ') continue;
+    const std::int32_t var =
+        (ch >= 'a' && ch <= 'z') ? letter_variable[static_cast<std::size_t>(ch - 'a')] : -1;
+    if (var >= 0) {
+      if (var >= 32) return false;
+      stack.push_back({0, std::uint32_t{1} << var, 0});
+      continue;
+    }
+    const Operator& op = operator_of(ch);
+    if (op.operands == 0 || stack.size() < op.operands) return false;
+    ScannedPart& top = stack.back();
+    if (op.operands == 1) {
+      if (top.kind != 0) return false;
+      std::swap(top.plain, top.negated);
+      continue;
+    }
+    const ScannedPart right = top;
+    stack.pop_back();
+    ScannedPart& left = stack.back();
+    if (op.meaning == Meaning::kOr) {
+      if (left.kind > 1 || right.kind > 1 ||
+          ((left.plain | left.negated) & (right.plain | right.negated)) != 0) {
+        return false;
+      }
+      left = {1, left.plain | right.plain, left.negated | right.negated};
+    } else {
+      if (left.kind == 0 || right.kind == 0) return false;  // a unit clause may fold
+      left = {2, 0, 0};
+    }
+  }
+  return stack.size() == 1;
+}
+
 }  // namespace
 
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
@@ -243,7 +297,9 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
     binary_operators += operands == 2 ? 1 : 0;
     pushes += (operands == 0 && ch != ' ') ? 1 : 0;
   }
-  Compiler c(variables, binary_operators, pushes);
+  const bool build_structure =
+      structure_pays(binary_operators, variables) && !plain_cnf(text, letter_variable);
+  Compiler c(variables, binary_operators, pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     const std::int32_t var =

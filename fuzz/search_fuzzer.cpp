@@ -2,9 +2,11 @@
 //
 // An input is taken as it is, as one line, unless its first byte selects a mode:
 //  - 0xF5, structured: the next bytes choose the number of letters (1 to 26), a shape (clauses,
-//    conjuncts that are not clauses, a random tree, exclusive ors) and "(" left open before it;
-//    the rest seeds the choices. This reaches 26 letters and the conjunct search, which random
-//    bytes rarely do.
+//    conjuncts that are not clauses, a random tree, exclusive ors, a miter of a tree and a
+//    rewrite of it or of a tree one edit away), whether the parts are joined by "and" or "or",
+//    and "(" left open before it; the rest seeds the choices. This reaches 26 letters, the
+//    conjunct search, the structure's folding and the split into disjuncts, which random bytes
+//    rarely do.
 //  - 0xF6, long: the rest is repeated into a line of up to 256 KB.
 //
 // Lines whose one-at-a-time search is cheap (at most 14 letters, a bounded number of character
@@ -14,18 +16,26 @@
 // against the evaluation of single assignments: a "(" token appended to the text makes the search
 // count its evaluations up to the first true assignment, which must then evaluate to true, with
 // the same verdict as the line itself.
+//
+// Every line is also compiled and searched as a program with a budget of one instruction-word,
+// so that the learning search decides it, in both modes: the verdict must be the sweep's, and
+// with the first true assignment asked for, so must the count of evaluations.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formula/error_line.h"
 #include "formula/formula.h"
+#include "formula/letters.h"
+#include "formula/search.h"
 #include "tests/support/reference_search.h"
+#include "tests/support/rewrites.h"
 
 namespace {
 
@@ -163,20 +173,37 @@ std::string exclusive_or(Choices& c, std::uint32_t letters) {
   return "((" + x + "*(!" + y + "))+((!" + x + ")*" + y + "))";
 }
 
-// A conjunction (or for trees, one formula) over `letters` letters, each of which appears.
+// "A and not A'" for a random tree A and A' a rewrite of it (unsatisfiable, and folded by the
+// structure when it meets the rewrites) or a rewrite of a tree one edit away from it.
+std::string miter_of_rewrites(Choices& c, std::uint32_t letters) {
+  std::mt19937_64 rng(c.next(1U << 30));
+  const int leaves = 2 + static_cast<int>(c.next(64));
+  const int xor_percent = static_cast<int>(c.next(4)) * 15;
+  const auto n = static_cast<int>(letters);
+  const satsweep::testing::Tree t = satsweep::testing::random_tree(rng, n, leaves, xor_percent);
+  const satsweep::testing::Tree other =
+      c.next(4) == 0 ? satsweep::testing::changed_once(t, rng, n) : t;
+  return satsweep::testing::miter(satsweep::testing::write_tree(t, rng, c.next(2) == 0),
+                                  satsweep::testing::write_tree(other, rng, true));
+}
+
+// A conjunction or a disjunction (or for trees, one formula) over `letters` letters, each of
+// which appears.
 std::string structured_line(Choices& c) {
   const std::uint32_t letters = 1 + c.next(26);
-  const std::uint32_t shape = c.next(4);
+  const std::uint32_t shape = c.next(5);
   const std::uint32_t open = c.next(8) < 5 ? 0 : 1 + c.next(3);
-  const std::uint32_t parts = 1 + c.next(4 * letters + 1);
+  const std::uint32_t parts = 1 + c.next(shape == 4 ? 4 : 4 * letters + 1);
+  const char* join = c.next(4) == 0 ? "+" : "*";
   std::string line(open, '(');
   line += "(";
   for (std::uint32_t i = 0; i < parts; ++i) {
-    if (i > 0) line += "*";
+    if (i > 0) line += join;
     if (shape == 0) line += clause(c, letters);
     if (shape == 1) line += tree(c, letters, 2);
     if (shape == 2) line += tree(c, letters, 5);
     if (shape == 3) line += exclusive_or(c, letters);
+    if (shape == 4) line += "(" + miter_of_rewrites(c, letters) + ")";
   }
   // A letter no part drew still counts: a tautology over it keeps the verdict.
   for (std::uint32_t l = 0; l < letters; ++l) {
@@ -241,6 +268,30 @@ void check_by_assignments(const std::string& line, const std::string& text, std:
   }
 }
 
+// The program of `text` searched under `options`.
+satsweep::SearchOutcome search_compiled(const std::string& text, bool first_true,
+                                        const satsweep::SearchOptions& options) {
+  const satsweep::LetterRanks ranks = satsweep::rank_letters(text);
+  satsweep::Program program = satsweep::compile_program(text, ranks.rank, ranks.count);
+  if (program.too_large) return {};
+  return satsweep::search_program(program, first_true, options);
+}
+
+// The learning search (the sweep's budget spent at once) against the sweep, in both modes.
+void check_learning(const std::string& line, const std::string& text) {
+  satsweep::SearchOptions learn;
+  learn.budget = 1;
+  const satsweep::SearchOutcome swept = search_compiled(text, true, {});
+  const satsweep::SearchOutcome learnt = search_compiled(text, true, learn);
+  if (learnt.found != swept.found) fail("learning verdict differs from the sweep's", line);
+  if (learnt.evaluations != swept.evaluations) {
+    fail("learning first true assignment differs from the sweep's", line);
+  }
+  if (search_compiled(text, false, learn).found != swept.found) {
+    fail("learning verdict alone differs from the sweep's", line);
+  }
+}
+
 void check_line(const std::string& line) {
   const std::string text = satsweep::infix_to_postfix(line);
   if (!is_postfix_form(text) || text.size() > 2 * line.size()) fail("malformed postfix text", line);
@@ -250,6 +301,7 @@ void check_line(const std::string& line) {
 
   const std::vector<std::int32_t> values(static_cast<std::size_t>(count), 0);
   check_entered_found(values, text, count - 1, line);
+  if (satsweep::rank_letters(text).count == count) check_learning(line, text);
   const std::uint64_t work = (std::uint64_t{1} << count) * (text.size() + 1);
   if (count > kMaxCheckedLetters || work > kMaxReferenceWork) {
     check_by_assignments(line, text, count);

@@ -196,5 +196,22 @@ TEST(RootSplit, PushesNegationsThroughAndAndOr) {
   }
 }
 
+// A chain too long for the structure below twelve letters reaches the analysis as it is written:
+// each letter is one conjunct (or disjunct) however often it repeats, a negated one another.
+TEST(RootSplit, ALetterRepeatedInAChainIsOneConjunct) {
+  for (const char op : {'*', '+'}) {
+    std::string line = "a";
+    for (int i = 1; i <= 5000; ++i) line += std::string(1, op) + static_cast<char>('a' + i % 11);
+    line += std::string(1, op) + "(!a)";
+    const std::string postfix = infix_to_postfix(line);
+    const LetterRanks ranks = rank_letters(postfix);
+    const Program program = compile_program(postfix, ranks.rank, ranks.count);
+    ASSERT_GT(program.code.size(), 5000U) << "the structure folded the chain";
+    const std::size_t parts =
+        op == '*' ? split_conjuncts(program).size() : split_disjuncts(program).size();
+    EXPECT_EQ(parts, 12U) << op;
+  }
+}
+
 }  // namespace
 }  // namespace satsweep

@@ -1,5 +1,6 @@
-// SATSWEEP_UNDER_SANITIZER is defined in a build with the address or the thread sanitizer, both
-// of which reserve far more address space than the tests' limits on it leave.
+// SATSWEEP_UNDER_SANITIZER is defined in a build with the address or the thread sanitizer: both
+// reserve far more address space than the tests' limits on it leave, and their shadow memory is
+// no measure of the program's.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
