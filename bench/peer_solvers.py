@@ -19,6 +19,7 @@ the line's value is the top of the stack (false when empty).
 """
 
 import json
+import os
 import sys
 import time
 from pathlib import Path
@@ -154,4 +155,8 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    status = main()
+    sys.stdout.flush()
+    # Tearing down z3's context after a deeply nested line can take longer than every line
+    # together: nothing is left to release that the system does not.
+    os._exit(status)
