@@ -17,6 +17,10 @@ class Row(NamedTuple):
     checks: Dict[int, str]
 
 
+def lines(count: int) -> str:
+    return f"{count:,} line" + ("" if count == 1 else "s")
+
+
 def cpu_lists() -> Dict[int, str]:
     """The taskset CPU list for each count that this process's affinity mask can give."""
     mine = sorted(os.sched_getaffinity(0))
@@ -37,7 +41,7 @@ def measure(case: str, family, runs: int, run_on: Callable, check: Callable) -> 
 
 def print_row(row: Row, seconds: Callable[[float], str]) -> None:
     one = row.walls.get(1)
-    print(f"  {row.case} ({row.lines} lines), median whole-run wall per CPU count:")
+    print(f"  {row.case} ({lines(row.lines)}), median whole-run wall per CPU count:")
     for k, wall in row.walls.items():
         gain = f", {one / wall:.2f} x the speed of 1 CPU" if one else ""
         print(f"    {k} CPU{'s' if k > 1 else ' '}  {seconds(wall)}{gain}  (verdicts {row.checks[k]})")
@@ -58,7 +62,7 @@ def markdown_table(rows: Sequence[Row], seconds: Callable[[float], str]) -> str:
                 cells.append(seconds(wall))
             else:
                 cells.append(f"{seconds(wall)} ({one / wall:.2f}x)")
-        out.append(f"| {r.case} ({r.lines} lines) | " + " | ".join(cells) + " |")
+        out.append(f"| {r.case} ({lines(r.lines)}) | " + " | ".join(cells) + " |")
     return "\n".join(out)
 
 
