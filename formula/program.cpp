@@ -114,10 +114,10 @@ Slot Compiler::emit(bool is_or, Slot left, Slot right) {
   std::uint32_t dst = left.payload;
   if (!read_last_time(left, left, right)) {
     dst = fresh_register();
-    program_.code.push_back({dst, 0, 0, left.negated, 0, left.payload, 1, 0});
+    program_.code.push_back({dst, 0, 0, left.negated, 0, left.payload, 1, 0, 0});
     left = register_slot(dst, false);
   }
-  program_.code.push_back({dst, op, left.negated, right.negated, 0, right.payload, 0, 0});
+  program_.code.push_back({dst, op, left.negated, right.negated, 0, right.payload, 0, 0, 0});
   return register_slot(dst, false);
 }
 

@@ -6,6 +6,7 @@
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
 //   conjunct_search.cpp the same walk for a conjunction, conjunct by conjunct
+//   learning_search.cpp a program searched by clause learning, for what the sweep cannot prune
 //   block_unpruned.cpp  every block evaluated, for comparison
 //   small_search.cpp    texts over at most six variables, evaluated straight from the text
 //   search_one_at_a_time.cpp   substitution and evaluation of every assignment in turn
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,8 +40,9 @@ inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
 // Eight bytes, since a long line compiles to about one instruction per "+" or "*". An operation
 // writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and" or
 // "or"; the compiler picks as first operand a temporary that is read for the last time, and
-// copies otherwise. A copy sets a = b ^ negate_b. A `spine` instruction is an "and" whose value
-// bounds the result from above: every lane it makes false is false in the result.
+// copies otherwise. A copy sets a = b ^ negate_b; an xor sets a = (a ^ negate_a) ^ (b ^ negate_b).
+// A `spine` instruction is an "and" whose value bounds the result from above: every lane it makes
+// false is false in the result.
 struct Instruction {
   std::uint32_t a : 28;
   std::uint32_t is_or : 1;
@@ -48,7 +51,8 @@ struct Instruction {
   std::uint32_t spine : 1;
   std::uint32_t b : 28;
   std::uint32_t is_copy : 1;
-  std::uint32_t unused : 3;
+  std::uint32_t is_xor : 1;
+  std::uint32_t unused : 2;
 };
 
 struct Program {
@@ -152,5 +156,15 @@ inline std::uint64_t saturating_power_of_two(std::int64_t k) {
 // the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
 template <std::size_t W>
 SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts);
+
+// --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
+
+// Decides a program (not too_large) by clause learning. `found` is exact. With `first_true`,
+// evaluations is exact too: 1 + the index of the first true assignment in search order, or
+// 2^variables (saturated) when none is true, from at most variables + 1 solver calls; without it
+// it is 1 + the index of some true assignment. The variables are never renumbered. When `cancel`
+// is given and becomes true, the search stops soon and its outcome means nothing.
+SearchOutcome learning_search(const Program& program, bool first_true,
+                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace satsweep

@@ -1,0 +1,337 @@
+// The learning search against the meaning of the program it decides.
+//
+// A program's meaning is taken from the plain interpreter below (one assignment, one bool per
+// register), which the one-at-a-time search of the text confirms for compiled lines: its flag,
+// and for a line with a "(" left open its error lines, one per evaluation up to and including the
+// first true assignment. Hand-built programs reach the xor operation, which no text compiles to.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formula/formula.h"
+#include "formula/letters.h"
+#include "formula/search.h"
+#include "tests/support/error_line_count.h"
+#include "tests/support/reference_search.h"
+
+namespace satsweep {
+namespace {
+
+// The program's value at the assignment with this index (variable 0 the most significant bit).
+bool run_one(const Program& program, std::uint64_t index) {
+  if (program.constant) return program.constant_result;
+  std::vector<bool> reg(program.registers, false);
+  const auto n = static_cast<std::uint32_t>(program.variables);
+  for (std::uint32_t v = 0; v < n; ++v) reg[v] = n - 1 - v < 64 && ((index >> (n - 1 - v)) & 1U);
+  for (const Instruction& ins : program.code) {
+    const bool y = reg[ins.b] != (ins.negate_b != 0);
+    const bool x = reg[ins.a] != (ins.negate_a != 0);
+    if (ins.is_copy != 0) {
+      reg[ins.a] = y;
+    } else if (ins.is_xor != 0) {
+      reg[ins.a] = x != y;
+    } else {
+      reg[ins.a] = ins.is_or != 0 ? (x || y) : (x && y);
+    }
+  }
+  return reg[program.result] != program.result_negated;
+}
+
+// 1 + the index of the first true assignment, or nothing when there is none.
+std::optional<std::uint64_t> first_true_evaluations(const Program& program) {
+  const std::uint64_t all = std::uint64_t{1} << program.variables;
+  for (std::uint64_t index = 0; index < all; ++index) {
+    if (run_one(program, index)) return index + 1;
+  }
+  return std::nullopt;
+}
+
+// Both modes against the interpreter: the first true assignment exactly, and in the verdict-only
+// mode a true assignment if there is one.
+void expect_learning_search_agrees(const Program& program, const std::string& what) {
+  const std::optional<std::uint64_t> first = first_true_evaluations(program);
+  const std::uint64_t all = std::uint64_t{1} << program.variables;
+  const SearchOutcome exact = learning_search(program, true);
+  EXPECT_EQ(exact.found, first.has_value()) << what;
+  EXPECT_EQ(exact.evaluations, first.value_or(all)) << what;
+  const std::atomic<bool> never{false};
+  const SearchOutcome verdict = learning_search(program, false, &never);
+  ASSERT_EQ(verdict.found, first.has_value()) << what;
+  if (verdict.found) {
+    ASSERT_GE(verdict.evaluations, 1U) << what;
+    ASSERT_LE(verdict.evaluations, all) << what;
+    EXPECT_TRUE(run_one(program, verdict.evaluations - 1)) << what;
+  }
+}
+
+Program compile_line(const std::string& line) {
+  const std::string postfix = infix_to_postfix(line);
+  const LetterRanks ranks = rank_letters(postfix);
+  return compile_program(postfix, ranks.rank, ranks.count);
+}
+
+// A random formula over the first `letters` letters, built without recursion.
+std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+  std::vector<std::string> parts;
+  for (int i = 0; i < leaves; ++i) {
+    std::string leaf = letters > 0 && pick(10) != 0 ? std::string(1, char('a' + pick(letters)))
+                                                    : std::string(1, char('0' + pick(2)));
+    if (pick(3) == 0) leaf = "(!" + leaf + ")";
+    parts.push_back(leaf);
+    while (parts.size() >= 2 && pick(2) == 0) {
+      const std::string right = parts.back();
+      parts.pop_back();
+      parts.back() = "(" + parts.back() + (pick(2) == 0 ? "+" : "*") + right + ")";
+      if (pick(4) == 0) parts.back() = "!" + parts.back();
+    }
+  }
+  std::string line = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) line += (pick(2) == 0 ? "*" : "+") + parts[i];
+  return line;
+}
+
+// Compiled lines, half of them behind a "(" left open so that the one-at-a-time search shows
+// how many assignments it evaluated.
+TEST(LearningSearch, AgreesWithReferenceOnCompiledLines) {
+  for (std::uint64_t seed = 1; seed <= 800; ++seed) {
+    std::mt19937_64 rng(seed);
+    const int letters = 1 + static_cast<int>(rng() % 14);
+    std::string line = random_formula(rng, letters, 1 + static_cast<int>(rng() % 40));
+    if (seed % 2 == 0) line = "(" + line;
+    const Program program = compile_line(line);
+    ASSERT_FALSE(program.too_large);
+    const std::string what = "seed " + std::to_string(seed) + " line [" + line + "]";
+    expect_learning_search_agrees(program, what);
+
+    const std::string postfix = infix_to_postfix(line);
+    const test::ErrorLineCount count;
+    bool flag = false;
+    reference_search_assignments(
+        std::vector<std::int32_t>(static_cast<std::size_t>(program.variables), 0), postfix, 0,
+        program.variables - 1, flag);
+    const SearchOutcome exact = learning_search(program, true);
+    ASSERT_EQ(exact.found, flag) << what;
+    ASSERT_EQ(exact.evaluations * program.errors_per_evaluation, count.lines()) << what;
+  }
+}
+
+// A line whose letters all matter only at the last assignment, and a 3-CNF with no model, both
+// over every letter: the index is 26 bits wide.
+TEST(LearningSearch, CountsEvaluationsOverAllLetters) {
+  struct Case {
+    std::string line;
+    bool found;
+    std::uint64_t evaluations;
+  };
+  std::string all_letters;
+  std::vector<std::string> parts;  // a balanced xor tree of every letter, xor spelled out
+  for (char c : kLetters) {
+    all_letters += std::string(all_letters.empty() ? "" : "*") + c;
+    parts.emplace_back(1, c);
+  }
+  for (std::size_t width = 1; width < parts.size(); width *= 2) {
+    for (std::size_t i = 0; i + width < parts.size(); i += 2 * width) {
+      const std::string &x = parts[i], &y = parts[i + width];
+      parts[i] = "((" + x + ")*(!(" + y + ")))+((!(" + x + "))*(" + y + "))";
+    }
+  }
+  const std::string& parity = parts[0];
+  const std::uint64_t all = std::uint64_t{1} << 26;
+  const Case kCases[] = {
+      {all_letters, true, all},
+      {parity, true, 2},
+      {"(!a)*" + all_letters.substr(2), true, all / 2},
+      {parity + "*(!(" + parity + "))", false, all},
+  };
+  for (const Case& c : kCases) {
+    const Program program = compile_line(c.line);
+    ASSERT_EQ(program.variables, 26);
+    const SearchOutcome outcome = learning_search(program, true);
+    EXPECT_EQ(outcome.found, c.found) << c.line;
+    EXPECT_EQ(outcome.evaluations, c.evaluations) << c.line;
+  }
+}
+
+// Constant programs are decided without the solver, and a letter that the result does not read
+// still counts in the index.
+TEST(LearningSearch, DecidesConstantsAndIgnoredLetters) {
+  struct Case {
+    const char* line;
+    bool constant;              // compiles to a constant program
+    std::uint64_t evaluations;  // 0: none true
+  };
+  const Case kCases[] = {
+      {"", true, 0},           {"1", true, 1},        {"a*b*c+", true, 0},
+      {"(a+b+c)*1", false, 2}, {"(b*0)+a", false, 3}, {"b*c*(!b)", false, 0},
+  };
+  for (const Case& c : kCases) {
+    const Program program = compile_line(c.line);
+    if (c.constant) {
+      EXPECT_TRUE(program.constant) << c.line;
+    }
+    const SearchOutcome outcome = learning_search(program, true);
+    EXPECT_EQ(outcome.found, c.evaluations != 0) << c.line;
+    const std::uint64_t none = std::uint64_t{1} << program.variables;
+    EXPECT_EQ(outcome.evaluations, c.evaluations != 0 ? c.evaluations : none) << c.line;
+    expect_learning_search_agrees(program, c.line);
+  }
+}
+
+Instruction op(std::uint32_t a, std::uint32_t b, char kind, bool negate_a = false,
+               bool negate_b = false) {
+  Instruction ins{};
+  ins.a = a;
+  ins.b = b;
+  ins.is_copy = kind == '=' ? 1 : 0;
+  ins.is_or = kind == '+' ? 1 : 0;
+  ins.is_xor = kind == '^' ? 1 : 0;
+  ins.negate_a = negate_a ? 1 : 0;
+  ins.negate_b = negate_b ? 1 : 0;
+  return ins;
+}
+
+Program hand_built(std::int32_t variables, std::uint32_t registers, std::vector<Instruction> code,
+                   std::uint32_t result, bool result_negated = false) {
+  Program p;
+  p.variables = variables;
+  p.registers = registers;
+  p.code = std::move(code);
+  p.result = result;
+  p.result_negated = result_negated;
+  return p;
+}
+
+TEST(LearningSearch, EncodesXor) {
+  struct Case {
+    const char* name;
+    Program program;
+    std::uint64_t evaluations;  // 0: none true
+  };
+  const Case kCases[] = {
+      {"a^b^c", hand_built(3, 4, {op(3, 0, '='), op(3, 1, '^'), op(3, 2, '^')}, 3), 2},
+      {"!a^!b (b the same)", hand_built(2, 3, {op(2, 0, '='), op(2, 1, '^', true, true)}, 2), 2},
+      {"not (a xnor b)", hand_built(2, 3, {op(2, 0, '='), op(2, 1, '^', true)}, 2, true), 2},
+      {"a^a", hand_built(2, 3, {op(2, 0, '='), op(2, 0, '^')}, 2), 0},
+      {"a^!a", hand_built(2, 3, {op(2, 0, '='), op(2, 0, '^', false, true)}, 2), 1},
+      {"(a^b)*(b^c)*(a^c)",
+       hand_built(3, 5,
+                  {op(3, 0, '='), op(3, 1, '^'), op(4, 1, '='), op(4, 2, '^'), op(3, 4, '*'),
+                   op(4, 0, '='), op(4, 2, '^'), op(3, 4, '*')},
+                  3),
+       0},
+      {"(a^b)*(b^c)*!(a^c)",
+       hand_built(3, 5,
+                  {op(3, 0, '='), op(3, 1, '^'), op(4, 1, '='), op(4, 2, '^'), op(3, 4, '*'),
+                   op(4, 0, '='), op(4, 2, '^'), op(3, 4, '*', false, true)},
+                  3),
+       3},
+      {"b^d, a and c unread", hand_built(4, 5, {op(4, 1, '='), op(4, 3, '^')}, 4), 2},
+      {"a and an unwritten register", hand_built(1, 2, {op(1, 0, '*', false, false)}, 1), 0},
+  };
+  for (const Case& c : kCases) {
+    const SearchOutcome outcome = learning_search(c.program, true);
+    EXPECT_EQ(outcome.found, c.evaluations != 0) << c.name;
+    const std::uint64_t none = std::uint64_t{1} << c.program.variables;
+    EXPECT_EQ(outcome.evaluations, c.evaluations != 0 ? c.evaluations : none) << c.name;
+    expect_learning_search_agrees(c.program, c.name);
+  }
+}
+
+// Random register programs of every operation, temporaries reused, as the compiler writes them:
+// variables are only read.
+TEST(LearningSearch, AgreesOnRandomProgramsWithXor) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937_64 rng(seed * 7919);
+    auto pick = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    const std::uint32_t variables = 1 + pick(12);
+    const std::uint32_t temporaries = 1 + pick(4);
+    const std::uint32_t registers = variables + temporaries;
+    std::vector<Instruction> code;
+    for (std::uint32_t t = 0; t < temporaries; ++t)
+      code.push_back(op(variables + t, t % variables, '='));
+    const std::uint32_t length = pick(40);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      code.push_back(op(variables + pick(temporaries), pick(registers), "=*+^^"[pick(5)],
+                        pick(2) == 0, pick(2) == 0));
+    }
+    const Program program = hand_built(static_cast<std::int32_t>(variables), registers, code,
+                                       variables + pick(temporaries), pick(2) == 0);
+    expect_learning_search_agrees(program, "seed " + std::to_string(seed));
+  }
+}
+
+// More variables than an index holds: the count saturates.
+TEST(LearningSearch, SaturatesTheIndexAbove64Variables) {
+  const std::uint64_t most = UINT64_MAX;
+  const Program first_is_one = hand_built(70, 71, {op(70, 0, '=')}, 70);
+  const Program last_is_one =
+      hand_built(70, 71, {op(70, 69, '='), op(70, 0, '*', false, true)}, 70);
+  const Program none = hand_built(70, 71, {op(70, 5, '='), op(70, 5, '*', false, true)}, 70);
+  EXPECT_EQ(learning_search(first_is_one, true).evaluations, most);
+  EXPECT_EQ(learning_search(last_is_one, true).evaluations, 2U);
+  EXPECT_FALSE(learning_search(none, true).found);
+  EXPECT_EQ(learning_search(none, true).evaluations, most);
+}
+
+// Standard output carries the error lines and nothing else: the solver says nothing, not even
+// when the environment asks it to.
+TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
+  std::mt19937_64 rng(42);
+  std::string cnf;  // random 3-CNF near the threshold, where the solver has work to do
+  for (int c = 0; c < 110; ++c) {
+    cnf += c == 0 ? "(" : "*(";
+    for (int k = 0; k < 3; ++k) {
+      const std::string letter(1, static_cast<char>('a' + rng() % 26));
+      cnf += (k == 0 ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+    }
+    cnf += ")";
+  }
+  const Program program = compile_line("(" + cnf);
+  ASSERT_FALSE(program.constant);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  char path[] = "/tmp/learning_search_test_XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  const int saved_out = dup(1), saved_err = dup(2);
+  ASSERT_GE(saved_out, 0);
+  ASSERT_GE(saved_err, 0);
+  ASSERT_EQ(setenv("CADICAL_VERBOSE", "3", 1), 0);
+  ASSERT_EQ(setenv("CADICAL_REPORT", "1", 1), 0);
+  dup2(file, 1);
+  dup2(file, 2);
+  const SearchOutcome exact = learning_search(program, true);
+  const SearchOutcome verdict = learning_search(program, false);
+  // A result false before any search (a clause found false as it is added), which the solver
+  // would otherwise remark on.
+  const Program false_at_once = hand_built(1, 2, {op(1, 0, '*')}, 1);
+  const SearchOutcome contradiction = learning_search(false_at_once, true);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  unsetenv("CADICAL_VERBOSE");
+  unsetenv("CADICAL_REPORT");
+  const off_t written = lseek(file, 0, SEEK_END);
+  close(file);
+  unlink(path);
+  EXPECT_EQ(exact.found, verdict.found);
+  EXPECT_FALSE(contradiction.found);
+  EXPECT_EQ(written, 0);
+}
+
+}  // namespace
+}  // namespace satsweep
