@@ -7,6 +7,5 @@
 
 int main() {
   satsweep::prepare_standard_streams();
-  satsweep::run_batch(satsweep::reference_search_assignments);
-  return 0;
+  return satsweep::run_batch(satsweep::reference_search_assignments);
 }

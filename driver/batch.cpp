@@ -4,69 +4,83 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdint>
-#include <fstream>
-#include <locale>
+#include <cstring>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "formula/formula.h"
+#include "driver/files.h"
+#include "driver/line_steps.h"
 
 namespace satsweep {
 namespace {
 
 constexpr const char* kInputName = "input_date.txt";
 constexpr const char* kReportName = "result.txt";
-constexpr const char* kSeparator = "------------------------------";
 
-// Decides one line; returns the verdict and stores the seconds the decision took.
-bool decide_line(LineSearch search, const std::string& cur, std::vector<std::int32_t>& S,
-                 double& final_time) {
-  const auto begin = std::chrono::steady_clock::now();
-  const std::int32_t count = count_variables(infix_to_postfix(cur));
-  bool flag = false;
-  S.clear();
-  for (std::int32_t i = 0; i < count; ++i) S.push_back(0);
-  // Its own statement, so that the copy of the line made for the conversion is gone before the
-  // search, which needs several times the line's length, begins.
-  std::string postfix = infix_to_postfix(cur);
-  search(S, std::move(postfix), 0, count - 1, flag);
-  const auto end = std::chrono::steady_clock::now();
-  const std::int64_t nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
-  final_time = static_cast<double>(nanoseconds) / 1e9;
-  return flag;
-}
-
-void report_line(std::ofstream& result, const std::string& cur, bool flag, double final_time) {
-  result.write(cur.data(), static_cast<std::streamsize>(cur.size()));
-  result << "  :  " << verdict_text(flag) << std::endl;
-  result << "Time : " << final_time << std::endl;
-  result << kSeparator << std::endl;
+// False when memory does not suffice for the line; what the search had built is gone by then.
+bool decide_within_memory(LineSearch search, std::vector<std::int32_t>& values, std::string& line) {
+  try {
+    decide_entry(search, values, line);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  line = std::string();
+  return false;
 }
 
 }  // namespace
 
-void run_batch(LineSearch search) {
-  std::ifstream file(kInputName);
-  std::ofstream result(kReportName);
-  result.imbue(std::locale::classic());
-  std::vector<std::int32_t> S;
-  std::string cur;
-  while (std::getline(file, cur)) {
-    double final_time = 0;
-    const bool flag = decide_line(search, cur, S, final_time);
-    report_line(result, cur, flag, final_time);
+BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch search) {
+  BatchOutcome outcome;
+  const std::ios::iostate old_exceptions = input.exceptions();
+  input.exceptions(std::ios::badbit);
+  std::vector<std::int32_t> values;
+  std::string line;
+  for (;;) {
+    const ReadResult read = read_line(input, line);
+    if (read == ReadResult::kEnd) break;
+    if (read == ReadResult::kOutOfMemory || !decide_within_memory(search, values, line)) {
+      outcome.out_of_memory = outcome.lines + 1;
+      break;
+    }
+    ++outcome.lines;
+    if (!outcome.report_failed && !commit_entry(report, line)) outcome.report_failed = true;
   }
-  file.close();
-  result.close();
+  input.clear();
+  input.exceptions(old_exceptions);
+  return outcome;
+}
+
+int run_batch(LineSearch search) {
+  ReportFile report_file(kReportName);
+  InputFile input_file(kInputName);
+  std::istream input(&input_file);
+  std::ostream report(&report_file);
+  const BatchOutcome outcome = run_batch(input, report, search);
+
+  int status = 0;
+  if (input_file.error() != 0) tell(kInputName, std::strerror(input_file.error()));
+  if (report_file.error() != 0) {
+    tell(kReportName, std::strerror(report_file.error()));
+    status = 1;
+  }
+  if (outcome.out_of_memory != 0) {
+    const std::string line = "line " + std::to_string(outcome.out_of_memory);
+    tell(line.c_str(), "out of memory");
+    status = 1;
+  }
+  return status;
 }
 
 void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  defer_ending_signals_during_entries();
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor is `fd` itself, since the lower ones are open by now.

@@ -1,7 +1,14 @@
 // The batch: every line of "input_date.txt" decided and reported in "result.txt".
+//
+// One line goes through three steps: it is read (read_line, which knows a line too large for
+// memory), decided into an entry (decide_entry: the verdict and the seconds it took, formatted as
+// the report's three lines), and the entry is committed to the report in one write that reaches
+// the file before the next line is read. A report that fails stops taking entries but the lines
+// are still decided, since their error lines on standard output are part of what a run shows.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,13 +20,28 @@ namespace satsweep {
 using LineSearch = void (*)(std::vector<std::int32_t> values, std::string text,
                             std::int32_t current, std::int32_t last, bool& flag);
 
-// Runs the whole batch in the working directory. Reports no error: a file that cannot be opened,
-// read or written is left failed and the run goes on. Benchmarks swap in another `search`.
-void run_batch(LineSearch search = search_assignments);
+// How a batch ended.
+struct BatchOutcome {
+  std::uint64_t lines = 0;          // lines decided
+  bool report_failed = false;       // a write to the report failed; later entries were dropped
+  std::uint64_t out_of_memory = 0;  // the line (from 1) that memory did not suffice for, or 0
+};
 
-// Makes writes to standard output safe: a closed pipe no longer ends the process (the write just
-// fails), and a closed standard descriptor is reopened on /dev/null, so that neither report nor
-// input can be opened on it and receive the error lines.
+// Reads lines from `input` until its end, decides each and writes its entry to `report` in one
+// write, flushed. Stops at a line that cannot be read or decided for lack of memory. Writes
+// nothing to standard error: the caller tells what the outcome means.
+BatchOutcome run_batch(std::istream& input, std::ostream& report,
+                       LineSearch search = search_assignments);
+
+// Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
+// the input, and tells on standard error what went wrong. Returns the exit status: 1 when the
+// report could not be written or a line did not fit in memory, else 0. Benchmarks swap in
+// another `search`.
+int run_batch(LineSearch search = search_assignments);
+
+// Makes writes safe: a closed pipe or a file-size limit no longer ends the process (the write
+// just fails), and a closed standard descriptor is reopened on /dev/null, so that neither report
+// nor input can be opened on it and receive the error lines.
 void prepare_standard_streams();
 
 }  // namespace satsweep

@@ -2,6 +2,5 @@
 
 int main() {
   satsweep::prepare_standard_streams();
-  satsweep::run_batch();
-  return 0;
+  return satsweep::run_batch();
 }

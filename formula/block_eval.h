@@ -17,6 +17,7 @@ namespace satsweep {
 
 inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
 inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
+inline constexpr auto kXorWords = [](Word x, Word y) { return x ^ y; };
 
 // dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block; dst may be a.
 template <std::size_t W, typename F>
@@ -33,6 +34,18 @@ inline void negate_in_place(Word* bounds) {
     const Word lo = bounds[w];
     bounds[w] = ~bounds[W + w];
     bounds[W + w] = ~lo;
+  }
+}
+
+// (lo, hi) of d becomes the bounds of d xor b, whose bounds are b_lo ^ flip and b_hi ^ flip: the
+// result is surely true where one side is surely true and the other surely false.
+template <std::size_t W>
+inline void xor_bounds(Word* d, const Word* b_lo, const Word* b_hi, Word flip) {
+  for (std::size_t w = 0; w < W; ++w) {
+    const Word a_lo = d[w], a_hi = d[W + w];
+    const Word lo = b_lo[w] ^ flip, hi = b_hi[w] ^ flip;
+    d[w] = (a_lo & ~hi) | (~a_hi & lo);
+    d[W + w] = (a_hi & ~lo) | (~a_lo & hi);
   }
 }
 
@@ -55,6 +68,8 @@ bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
       word_loop<W>(d, b, fb, b, fb, kAndWords);
     } else if (ins.is_or != 0) {
       word_loop<W>(d, d, fa, b, fb, kOrWords);
+    } else if (ins.is_xor != 0) {
+      word_loop<W>(d, d, fa, b, fb, kXorWords);
     } else {
       word_loop<W>(d, d, fa, b, fb, kAndWords);
     }
@@ -79,7 +94,9 @@ bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
       word_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
     } else {
       if (ins.negate_a != 0) negate_in_place<W>(d);
-      if (ins.is_or != 0) {
+      if (ins.is_xor != 0) {
+        xor_bounds<W>(d, b_lo, b_hi, fb);
+      } else if (ins.is_or != 0) {
         word_loop<W>(d, d, 0, b_lo, fb, kOrWords);
         word_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
       } else {

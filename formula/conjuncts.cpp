@@ -66,7 +66,9 @@ Node resolve(const Program& program, const Definitions& defs, Node n) {
 }
 
 bool is_and(const Program& program, const Node& n) {
-  return n.node != kLeaf && !n.negated && program.code[static_cast<std::size_t>(n.node)].is_or == 0;
+  if (n.node == kLeaf || n.negated) return false;
+  const Instruction& ins = program.code[static_cast<std::size_t>(n.node)];
+  return ins.is_or == 0 && ins.is_xor == 0;
 }
 
 // Walks the "and" tree at the root without recursion; calls `spine(i)` for each of its "and"
@@ -136,8 +138,9 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
       (n.negated ? c.negative : c.positive) |= std::uint64_t{1} << n.reg;
       continue;
     }
-    const bool is_or = program.code[static_cast<std::size_t>(n.node)].is_or != 0;
-    if (is_or == n.negated || ++visited > kMaxClauseNodes) return;
+    const Instruction& ins = program.code[static_cast<std::size_t>(n.node)];
+    const bool is_or = ins.is_or != 0;
+    if (ins.is_xor != 0 || is_or == n.negated || ++visited > kMaxClauseNodes) return;
     auto [a, b] = operands(program, defs, n.node);
     a.negated = a.negated != n.negated;
     b.negated = b.negated != n.negated;

@@ -8,10 +8,11 @@
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
+#include "formula/operators.h"
 
 namespace satsweep {
 
-std::int32_t count_variables(std::string text) { return rank_letters(text).count; }
+std::int32_t count_variables(const std::string& text) { return rank_letters(text).count; }
 
 void substitute_values(std::vector<std::int32_t> values, std::string& text) {
   const LetterRanks letters = rank_letters(text);
@@ -28,8 +29,6 @@ void substitute_values(std::vector<std::int32_t> values, std::string& text) {
   text = std::move(new_str);
 }
 
-namespace {}  // namespace
-
 bool evaluate_postfix(std::string text) {
   std::vector<std::int8_t> ST;
   std::int32_t res = 0;
@@ -45,21 +44,17 @@ bool evaluate_postfix(std::string text) {
       continue;
     }
     if (c == ' ') continue;
-    const std::size_t needs = c == '!' ? 1 : (c == '*' || c == '+') ? 2 : 0;
-    if (ST.size() < needs) {  // an operator without its operands ends this evaluation
+    const Operator& op = operator_of(c);
+    if (ST.size() < op.operands) {  // an operator without its operands ends this evaluation
       write_error_lines(1);
       return false;
     }
-    if (c == '!') {
+    if (op.meaning == Meaning::kNot) {
       res = pop() == 1 ? 0 : 1;
-    } else if (c == '*') {
+    } else if (op.operands == 2) {
       const std::int32_t right = pop();
       const std::int32_t left = pop();
-      res = (left != 0 && right != 0) ? 1 : 0;
-    } else if (c == '+') {
-      const std::int32_t right = pop();
-      const std::int32_t left = pop();
-      res = (left != 0 || right != 0) ? 1 : 0;
+      res = apply_binary(op.meaning, left != 0, right != 0) ? 1 : 0;
     } else {
       write_error_lines(1);  // an unbound letter or a "(" left open: it stands for `res`
     }

@@ -22,12 +22,12 @@ namespace satsweep {
 // left; "!" reaches to the end of its parenthesised group; a "(" still open at the end of the line
 // becomes a "(" token; a ")" with no "(" open emits the operator stack and is passed over; every
 // other byte is dropped. Never fails.
-std::string infix_to_postfix(std::string line);
+std::string infix_to_postfix(const std::string& line);
 
 // --- evaluate.cpp --------------------------------------------------------------------------
 
 // Number of distinct letters "a".."z" in `text` (0 to 26).
-std::int32_t count_variables(std::string text);
+std::int32_t count_variables(const std::string& text);
 
 // Writes entry k of `values` over every occurrence of the k-th distinct letter (alphabetical
 // order) of `text`, in place. Letters beyond the vector's length are left as they are.

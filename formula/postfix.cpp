@@ -6,18 +6,18 @@
 #include <utility>
 
 #include "formula/formula.h"
+#include "formula/operators.h"
 
 namespace satsweep {
 namespace {
 
 enum class CharClass : unsigned char { kNone, kOperand, kLeft, kRight, kPrefix, kBinary };
 
-// The five classes of a formula's characters; every other byte belongs to none.
+// The five classes of a formula's characters; every other byte belongs to none. The operators
+// come from their table: one operand makes a prefix operator, two a binary one.
 constexpr std::string_view kAlpha = "abcdefghijklmnopqrstuvwxyz01";
 constexpr std::string_view kLeft = "(";
 constexpr std::string_view kRight = ")";
-constexpr std::string_view kPrefixOper = "!";
-constexpr std::string_view kOper = "+*";
 
 constexpr std::array<CharClass, 256> make_class_table() {
   std::array<CharClass, 256> table{};
@@ -27,8 +27,10 @@ constexpr std::array<CharClass, 256> make_class_table() {
   mark(kAlpha, CharClass::kOperand);
   mark(kLeft, CharClass::kLeft);
   mark(kRight, CharClass::kRight);
-  mark(kPrefixOper, CharClass::kPrefix);
-  mark(kOper, CharClass::kBinary);
+  for (const Operator& op : kOperators) {
+    table[static_cast<unsigned char>(op.byte)] =
+        op.operands == 1 ? CharClass::kPrefix : CharClass::kBinary;
+  }
   return table;
 }
 
@@ -73,7 +75,7 @@ std::size_t token_bound(const std::string& line) {
 // lies directly on another "+" or "*" (a binary operator pops its equal before it is pushed,
 // which makes "+" and "*" group from the left). "!" is never popped by a binary operator, so it
 // stays until the ")" of its group or the end of the line.
-std::string infix_to_postfix(std::string line) {
+std::string infix_to_postfix(const std::string& line) {
   TokenWriter res(token_bound(line));
   std::string St;  // operator stack, top at the back
   for (char s : line) {

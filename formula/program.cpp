@@ -1,15 +1,18 @@
+#include <optional>
 #include <utility>
 
 #include "formula/digits.h"
+#include "formula/operators.h"
 #include "formula/search.h"
 
 namespace satsweep {
 namespace {
 
-// A stack slot while compiling: a known value, or a register (negated or not) holding 0 or 1 in
-// every lane. Four bytes, since a text of operands alone keeps all of them on the stack.
+// A stack slot while compiling: a known value, or a register or node of the structure (negated or
+// not) holding 0 or 1 in every lane. Four bytes, since a text of operands alone keeps all of them
+// on the stack.
 struct Slot {
-  std::uint32_t payload : 30;  // the register, or the constant's byte
+  std::uint32_t payload : 30;  // the register or node, or the constant's byte
   std::uint32_t is_constant : 1;
   std::uint32_t negated : 1;
 
@@ -21,14 +24,24 @@ struct Slot {
 Slot constant_slot(std::int32_t v) { return {static_cast<std::uint32_t>(v) & 0xFFU, 1, 0}; }
 Slot register_slot(std::uint32_t reg, bool negated) { return {reg, 0, negated ? 1U : 0U}; }
 
+// Folds constants and follows the evaluator's stack. Below the size limit of the structure, an
+// operation on two values that are not constants makes a node of the structure, and the program
+// is written from it at the end; above it, each makes its instructions at once.
 class Compiler {
  public:
   // Every binary operator costs one instruction or two, so the code never grows by copying. What
   // is reserved and never written takes address space only, not memory.
-  Compiler(std::int32_t variables, std::size_t binary_operators) {
+  // The stack is reserved for every token that pushes, so that a text of operands alone does not
+  // hold the stack twice while it doubles.
+  Compiler(std::int32_t variables, std::size_t binary_operators, std::size_t pushes) {
     program_.variables = variables;
-    program_.code.reserve(2 * binary_operators);
+    stack_.reserve(pushes);
     next_register_ = static_cast<std::uint32_t>(variables);
+    if (structure_pays(binary_operators, variables)) {
+      structure_.emplace(variables, binary_operators);
+    } else {
+      program_.code.reserve(2 * binary_operators);
+    }
   }
 
   void operand(Slot s) { push(s); }
@@ -39,7 +52,7 @@ class Compiler {
   }
   // Both return false when the operator finds too few operands, which ends every evaluation.
   bool unary_not();
-  bool binary(bool is_or);
+  bool binary(Meaning meaning);
   bool out_of_registers() const { return next_register_ >= kMaxRegisters; }
   Program finish();
   Program always_false();
@@ -54,7 +67,10 @@ class Compiler {
     stack_.pop_back();
     return s;  // the caller releases it
   }
-  bool is_temporary(Slot s) const { return s.is_constant == 0 && s.payload >= first_temporary(); }
+  // Nodes of the structure are not registers: nothing to count.
+  bool is_temporary(Slot s) const {
+    return !structure_ && s.is_constant == 0 && s.payload >= first_temporary();
+  }
   void retain(Slot s) {
     if (is_temporary(s)) ++uses_[s.payload - first_temporary()];
   }
@@ -69,12 +85,14 @@ class Compiler {
     push(s);
   }
   Slot emit(bool is_or, Slot left, Slot right);
+  Slot node(bool is_or, Slot left, Slot right);
   std::uint32_t fresh_register();
   bool read_last_time(Slot s, Slot left, Slot right) const;
   std::uint32_t first_temporary() const { return static_cast<std::uint32_t>(program_.variables); }
   void drop_dead_code();
 
   Program program_;
+  std::optional<StructureBuilder> structure_;
   std::vector<Slot> stack_;
   std::vector<std::uint32_t> uses_;  // references to each temporary from the stack and last result
   std::vector<std::uint32_t> free_;  // temporaries nothing refers to
@@ -121,6 +139,14 @@ Slot Compiler::emit(bool is_or, Slot left, Slot right) {
   return register_slot(dst, false);
 }
 
+Slot Compiler::node(bool is_or, Slot left, Slot right) {
+  auto ref = [](Slot s) { return (NodeRef{s.payload} << 1) | s.negated; };
+  const NodeRef r =
+      is_or ? structure_->or_of(ref(left), ref(right)) : structure_->and_of(ref(left), ref(right));
+  if (r == kFalseRef || r == kTrueRef) return constant_slot(r == kTrueRef ? 1 : 0);
+  return register_slot(r >> 1, (r & 1U) != 0);
+}
+
 // The evaluator's "!" gives 0 for the value 1 and 1 for anything else.
 bool Compiler::unary_not() {
   if (stack_.empty()) return false;
@@ -135,21 +161,22 @@ bool Compiler::unary_not() {
 }
 
 // Folding follows the evaluator: "*" is 1 when both operands are non-zero, "+" when either is.
-bool Compiler::binary(bool is_or) {
+bool Compiler::binary(Meaning meaning) {
+  const bool is_or = meaning == Meaning::kOr;
   if (stack_.size() < 2) return false;
   const Slot right = pop();
   const Slot left = pop();
   Slot r;
   if (left.is_constant != 0 && right.is_constant != 0) {
     const bool l = left.value() != 0, rt = right.value() != 0;
-    r = constant_slot(is_or ? (l || rt) : (l && rt));
+    r = constant_slot(apply_binary(meaning, l, rt) ? 1 : 0);
   } else if (left.is_constant != 0 || right.is_constant != 0) {
     const Slot c = left.is_constant != 0 ? left : right;
     const Slot other = left.is_constant != 0 ? right : left;
     const bool absorbs = is_or ? c.value() != 0 : c.value() == 0;
     r = absorbs ? constant_slot(is_or ? 1 : 0) : other;
   } else {
-    r = emit(is_or, left, right);
+    r = structure_ ? node(is_or, left, right) : emit(is_or, left, right);
   }
   // Retained before the operands are released, so a register passed through is not freed.
   retain(r);
@@ -184,6 +211,10 @@ Program Compiler::finish() {
     program_.constant = true;
     program_.constant_result = !stack_.empty() && stack_.back().value() != 0;
     program_.code = {};
+  } else if (structure_) {
+    const NodeRef root = (NodeRef{stack_.back().payload} << 1) | stack_.back().negated;
+    stack_ = {};
+    compile_structure(*structure_, root, program_);
   } else {
     program_.result = stack_.back().payload;
     program_.result_negated = stack_.back().negated != 0;
@@ -206,8 +237,13 @@ Program Compiler::always_false() {
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables) {
   std::size_t binary_operators = 0;
-  for (char ch : text) binary_operators += (ch == '*' || ch == '+') ? 1 : 0;
-  Compiler c(variables, binary_operators);
+  std::size_t pushes = 0;  // operands and unknown characters; "!" pops what it pushes
+  for (char ch : text) {
+    const std::uint8_t operands = operator_of(ch).operands;
+    binary_operators += operands == 2 ? 1 : 0;
+    pushes += (operands == 0 && ch != ' ') ? 1 : 0;
+  }
+  Compiler c(variables, binary_operators, pushes);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     const std::int32_t var =
@@ -217,8 +253,8 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
       c.operand(constant_slot(read_number(text, i)));
     } else if (var >= 0) {
       c.operand(register_slot(static_cast<std::uint32_t>(var), false));
-    } else if (ch == '!' || ch == '*' || ch == '+') {
-      if (!(ch == '!' ? c.unary_not() : c.binary(ch == '+'))) return c.always_false();
+    } else if (const Operator& op = operator_of(ch); op.operands != 0) {
+      if (!(op.operands == 1 ? c.unary_not() : c.binary(op.meaning))) return c.always_false();
       if (c.out_of_registers()) {
         Program p;
         p.too_large = true;

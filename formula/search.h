@@ -2,6 +2,7 @@
 // source file.
 //
 //   program.cpp         the text compiled once into a flat program of word-wide instructions
+//   structure.cpp       on the way, the text's structure in canonical form
 //   conjuncts.cpp       the program's result seen as a conjunction
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
@@ -80,6 +81,57 @@ using LetterVariables = std::array<std::int32_t, 26>;
 // stack evaluation takes them.
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables);
+
+// --- structure.cpp: the text's structure, hashed, put in canonical form and compiled ---------
+//
+// Below a size limit the compiler builds the text's structure instead of instructions: an
+// "and"-inverter graph in which "or" is "not (not x and not y)", so that negations sit on the
+// edges and De Morgan rewrites meet. Identical "and"s of the same two operands (in either order)
+// are one node; x*x and x*!x fold. compile_structure then flattens chains of "and" into sorted
+// sets, recognises exclusive or in the shapes it is written in, shares what is equal and folds
+// what is constant, and writes the flat program.
+
+// A node reference: the node's number times two, plus one when it is read negated. Nodes 0 to
+// variables-1 are the variables.
+using NodeRef = std::uint32_t;
+inline constexpr NodeRef kFalseRef = 0xFFFFFFFEU;
+inline constexpr NodeRef kTrueRef = kFalseRef ^ 1U;
+
+class StructureBuilder {
+ public:
+  StructureBuilder(std::int32_t variables, std::size_t binary_operators);
+  // x and y, or a constant reference when that folds.
+  NodeRef and_of(NodeRef x, NodeRef y);
+  NodeRef or_of(NodeRef x, NodeRef y) { return and_of(x ^ 1U, y ^ 1U) ^ 1U; }
+  static NodeRef variable(std::uint32_t v) { return v << 1; }
+
+  struct Node {
+    NodeRef a;
+    NodeRef b;
+  };
+  std::int32_t variables() const { return variables_; }
+  const std::vector<Node>& nodes() const { return nodes_; }  // node variables + i is nodes()[i]
+
+ private:
+  std::int32_t variables_;
+  std::vector<Node> nodes_;
+  std::vector<std::uint32_t> table_;  // open addressing: 1 + the index into nodes_, or 0
+};
+
+// Whether the structure of a text with this many binary operators is built. Beyond 2^18 of them
+// the program is written straight from the text, since the structure's tables would cost more
+// memory than the bound a line may take. Below 12 variables the sweep evaluates at most eight
+// blocks, which costs less than hashing a long text: there only texts of at most 4096 binary
+// operators (a few microseconds of hashing) are built.
+inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
+inline bool structure_pays(std::size_t binary_operators, std::int32_t variables) {
+  return binary_operators <= kMaxStructureOperators &&
+         (variables >= 12 || binary_operators <= 4096);
+}
+
+// Writes the instructions of `root` into `program` (whose variables, error count and flags the
+// compiler has set), or marks it constant.
+void compile_structure(const StructureBuilder& structure, NodeRef root, Program& program);
 
 // --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
 

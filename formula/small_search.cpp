@@ -10,6 +10,7 @@
 
 #include "formula/digits.h"
 #include "formula/lanes.h"
+#include "formula/operators.h"
 #include "formula/search.h"
 
 namespace satsweep {
@@ -31,16 +32,16 @@ bool small_search(const std::string& text, const LetterVariables& letter_variabl
     const char c = text[i];
     const std::int32_t var = (c >= 'a' && c <= 'z') ? letter_variable[c - 'a'] : -1;
     if (c == ' ') continue;
-    if (c == '!' || c == '*' || c == '+') {
-      const std::size_t needs = c == '!' ? 1 : 2;
-      short_of_operands = depth < needs;
+    const Operator& op = operator_of(c);
+    if (op.operands != 0) {
+      short_of_operands = depth < op.operands;
       if (short_of_operands) break;
-      if (c == '!') {
+      if (op.meaning == Meaning::kNot) {
         stack[depth - 1] = ~stack[depth - 1];
       } else {
         --depth;
-        stack[depth - 1] =
-            c == '*' ? stack[depth - 1] & stack[depth] : stack[depth - 1] | stack[depth];
+        stack[depth - 1] = op.meaning == Meaning::kAnd ? stack[depth - 1] & stack[depth]
+                                                       : stack[depth - 1] | stack[depth];
       }
       last_result = stack[depth - 1];
       continue;

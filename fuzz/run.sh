@@ -20,7 +20,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   echo "== $t for ${seconds}s"
   # -timeout: an input that runs this long is itself a finding (a hang), far above normal inputs.
-  if ! build/fuzz/fuzz/"$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 \
+  if ! build/fuzz/fuzz/"$t" -max_total_time="$seconds" -timeout=60 -max_len=65536 \
       -dict=fuzz/formula.dict \
       -print_final_stats=1 -artifact_prefix="$findings/" "$work" fuzz/corpus; then
     echo "FAIL: $t found a fault; see $findings/" >&2

@@ -1,12 +1,21 @@
-// Feeds arbitrary bytes, as one formula line, through conversion, count and search, and checks the
-// search against the one-assignment-at-a-time reference: the flag and the number of error lines
-// must agree whenever the line has few enough letters for the reference to finish quickly.
+// Feeds bytes, as one formula line, through conversion, count and search, and checks the search.
 //
-// Besides the call the batch makes (all entries, from 0), a second call per line searches only a
-// suffix of a shorter values vector with the entries before it fixed, which the search's contract
-// also covers. Both the suffix and the fixed entries are derived from the line's bytes, so every
-// input replays exactly.
+// An input is taken as it is, as one line, unless its first byte selects a mode:
+//  - 0xF5, structured: the next bytes choose the number of letters (1 to 26), a shape (clauses,
+//    conjuncts that are not clauses, a random tree, exclusive ors) and "(" left open before it;
+//    the rest seeds the choices. This reaches 26 letters and the conjunct search, which random
+//    bytes rarely do.
+//  - 0xF6, long: the rest is repeated into a line of up to 256 KB.
+//
+// Lines whose one-at-a-time search is cheap (at most 14 letters, a bounded number of character
+// evaluations) are checked against it: the same verdict and the same number of error lines, both
+// for the whole search and for a search over a suffix of the values (entries before it fixed,
+// derived from the line's bytes, so every input replays exactly). Larger lines are checked
+// against the evaluation of single assignments: a "(" token appended to the text makes the search
+// count its evaluations up to the first true assignment, which must then evaluate to true, with
+// the same verdict as the line itself.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +29,13 @@
 
 namespace {
 
-// The reference evaluates 2^12 assignments one by one, which keeps an input well under a second.
-constexpr std::int32_t kMaxCheckedLetters = 12;
+// The reference evaluates every assignment one by one: at most 2^14 of them, and at most this many
+// characters in all, keep an input well under a second.
+constexpr std::int32_t kMaxCheckedLetters = 14;
+constexpr std::uint64_t kMaxReferenceWork = std::uint64_t{1} << 20;
+constexpr std::size_t kMaxLongLine = 256 * 1024;
+constexpr std::uint8_t kStructuredMode = 0xF5;
+constexpr std::uint8_t kLongMode = 0xF6;
 
 using Search = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t, bool&);
 
@@ -99,15 +113,135 @@ void compare_suffix(const std::string& line, const std::string& text, std::int32
   compare(line, values, text, current, size - 1);
 }
 
-}  // namespace
+// --- lines built from the input's bytes -------------------------------------------------------
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  satsweep::set_error_line_fd(-1);  // count error lines, write none
-  return 0;
+// Choices drawn from the input's bytes, then from a generator seeded with them.
+class Choices {
+ public:
+  Choices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {
+    for (std::size_t i = 0; i < size; ++i) state_ = (state_ ^ data[i]) * 1099511628211ULL;
+  }
+  std::uint32_t next(std::uint32_t bound) {
+    if (pos_ < size_) return data_[pos_++] % bound;
+    state_ += 0x9E3779B97F4A7C15ULL;  // splitmix64
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) % bound);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  std::uint64_t state_ = 14695981039346656037ULL;
+};
+
+std::string literal(Choices& c, std::uint32_t letters) {
+  const char letter = static_cast<char>('a' + c.next(letters));
+  return c.next(2) == 0 ? std::string(1, letter) : std::string("(!") + letter + ")";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string line(reinterpret_cast<const char*>(data), size);
+// A tree with a parenthesis around every operation, so that the unusual ranks do not matter.
+std::string tree(Choices& c, std::uint32_t letters, int depth) {
+  const std::uint32_t pick = c.next(8);
+  if (depth == 0 || pick < 2) return pick == 0 && c.next(4) == 0 ? "1" : literal(c, letters);
+  if (pick < 3) return "(!" + tree(c, letters, depth - 1) + ")";
+  const std::string left = tree(c, letters, depth - 1);
+  return "(" + left + (pick < 6 ? "*" : "+") + tree(c, letters, depth - 1) + ")";
+}
+
+std::string clause(Choices& c, std::uint32_t letters) {
+  std::string text = "(" + literal(c, letters);
+  for (std::uint32_t n = c.next(3); n > 0; --n) text += "+" + literal(c, letters);
+  return text + ")";
+}
+
+std::string exclusive_or(Choices& c, std::uint32_t letters) {
+  const std::string x = literal(c, letters);
+  const std::string y = literal(c, letters);
+  return "((" + x + "*(!" + y + "))+((!" + x + ")*" + y + "))";
+}
+
+// A conjunction (or for trees, one formula) over `letters` letters, each of which appears.
+std::string structured_line(Choices& c) {
+  const std::uint32_t letters = 1 + c.next(26);
+  const std::uint32_t shape = c.next(4);
+  const std::uint32_t open = c.next(8) < 5 ? 0 : 1 + c.next(3);
+  const std::uint32_t parts = 1 + c.next(4 * letters + 1);
+  std::string line(open, '(');
+  line += "(";
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    if (i > 0) line += "*";
+    if (shape == 0) line += clause(c, letters);
+    if (shape == 1) line += tree(c, letters, 2);
+    if (shape == 2) line += tree(c, letters, 5);
+    if (shape == 3) line += exclusive_or(c, letters);
+  }
+  // A letter no part drew still counts: a tautology over it keeps the verdict.
+  for (std::uint32_t l = 0; l < letters; ++l) {
+    const char letter = static_cast<char>('a' + l);
+    if (line.find(letter) == std::string::npos)
+      line += std::string("*(") + letter + "+(!" + letter + "))";
+  }
+  return line + ")";
+}
+
+std::string long_line(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  const std::size_t length = std::min(kMaxLongLine, std::size_t{1024} << (data[0] % 9));
+  const std::string unit(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string line;
+  if (unit.empty()) return line;
+  line.reserve(length + unit.size());
+  while (line.size() < length) line += unit;
+  return line;
+}
+
+// --- checks of lines too large for the reference ------------------------------------------------
+
+// The value of one assignment (index in search order) by substitution and stack evaluation.
+bool evaluate_at(const std::string& text, std::int32_t count, std::uint64_t index) {
+  std::vector<std::int32_t> values(static_cast<std::size_t>(count));
+  for (std::int32_t k = 0; k < count; ++k) {
+    values[static_cast<std::size_t>(k)] =
+        static_cast<std::int32_t>((index >> (count - 1 - k)) & 1U);
+  }
+  std::string substituted = text;
+  satsweep::substitute_values(values, substituted);
+  return satsweep::evaluate_postfix(substituted);
+}
+
+bool ends_with_operator(const std::string& text) {
+  if (text.size() < 2) return false;
+  const char c = text[text.size() - 2];
+  return c == '!' || c == '*' || c == '+';
+}
+
+// With a "(" token appended, a text that writes no error line writes one per evaluation, and the
+// "(" stands for the value of the last operator, the text's own value: same verdict, and the
+// error lines count the evaluations up to the first true assignment.
+void check_by_assignments(const std::string& line, const std::string& text, std::int32_t count) {
+  const std::vector<std::int32_t> values(static_cast<std::size_t>(count), 0);
+  const Outcome plain = run(satsweep::search_assignments, values, text, 0, count - 1);
+  if (plain.error_lines != 0 || !ends_with_operator(text)) return;
+  const Outcome counted = run(satsweep::search_assignments, values, text + "( ", 0, count - 1);
+  if (counted.flag != plain.flag) fail("verdict differs once evaluations are counted", line);
+  const std::uint64_t all = std::uint64_t{1} << count;
+  if (!plain.flag) {
+    if (counted.error_lines != all) fail("not every assignment evaluated", line);
+    if (evaluate_at(text, count, line_hash(line) % all)) fail("a true assignment was missed", line);
+    return;
+  }
+  if (counted.error_lines == 0 || counted.error_lines > all) fail("evaluations out of range", line);
+  const std::uint64_t first = counted.error_lines - 1;
+  if (!evaluate_at(text, count, first)) fail("the first true assignment is false", line);
+  if (first > 0 && evaluate_at(text, count, line_hash(line) % first)) {
+    fail("a true assignment before the first", line);
+  }
+}
+
+void check_line(const std::string& line) {
   const std::string text = satsweep::infix_to_postfix(line);
   if (!is_postfix_form(text) || text.size() > 2 * line.size()) fail("malformed postfix text", line);
   if (satsweep::infix_to_postfix(line) != text) fail("conversion not repeatable", line);
@@ -116,12 +250,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::int32_t> values(static_cast<std::size_t>(count), 0);
   check_entered_found(values, text, count - 1, line);
-  if (count > kMaxCheckedLetters) {
-    bool flag = false;
-    satsweep::search_assignments(values, text, 0, count - 1, flag);
-    return 0;
+  const std::uint64_t work = (std::uint64_t{1} << count) * (text.size() + 1);
+  if (count > kMaxCheckedLetters || work > kMaxReferenceWork) {
+    check_by_assignments(line, text, count);
+    return;
   }
   compare(line, values, text, 0, count - 1);
   compare_suffix(line, text, count);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  satsweep::set_error_line_fd(-1);  // count error lines, write none
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 0 && data[0] == kStructuredMode) {
+    Choices choices(data + 1, size - 1);
+    check_line(structured_line(choices));
+  } else if (size > 0 && data[0] == kLongMode) {
+    check_line(long_line(data + 1, size - 1));
+  } else {
+    check_line(std::string(reinterpret_cast<const char*>(data), size));
+  }
   return 0;
 }

@@ -4,6 +4,11 @@
 
 namespace satsweep::test {
 
+const std::string& satsweep_binary() {
+  static const std::string path = SATSWEEP_BINARY;
+  return path;
+}
+
 BatchRun run_batch_in(const ScratchDir& dir, StdoutKind stdout_kind, StdinKind stdin_kind,
                       std::vector<std::string> args) {
   RunOptions options;
@@ -12,17 +17,17 @@ BatchRun run_batch_in(const ScratchDir& dir, StdoutKind stdout_kind, StdinKind s
   options.stdout_kind = stdout_kind;
   options.stdin_kind = stdin_kind;
   BatchRun run;
-  run.process = run_program(SATSWEEP_BINARY, options);
+  run.process = run_satsweep(options);
   run.report = dir.read_file("result.txt");
   return run;
 }
 
-std::string error_lines(std::size_t count) {
-  static constexpr char kBytes[] = {'\xCE', '\xF8', '\xE8', '\xE1', '\xEA',
-                                    '\xE0', '\x20', '\x21', '\x0A'};
-  std::string lines;
-  for (std::size_t i = 0; i < count; ++i) lines.append(kBytes, sizeof kBytes);
-  return lines;
+RunResult run_with_stdout_file(const ScratchDir& dir, const std::filesystem::path& stdout_file) {
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kFile;
+  options.stdout_file = stdout_file;
+  return run_satsweep(options);
 }
 
 }  // namespace satsweep::test

@@ -24,22 +24,25 @@ struct ReportCase {
   std::optional<std::string> old_report;  // a "result.txt" already there before the run
   std::string report;                     // masked
   std::string standard_output;
+  std::string standard_error = "";
 };
 
 class ReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 // Runs the program and checks everything but the report's masked text, which it returns.
 std::string run_and_mask(const test::ScratchDir& dir, const std::string& standard_output,
-                         std::vector<std::string> args = {}) {
+                         std::vector<std::string> args = {},
+                         const std::string& standard_error = "") {
   const test::BatchRun run =
       test::run_batch_in(dir, test::StdoutKind::kCapture, test::StdinKind::kNullDevice, args);
   EXPECT_TRUE(run.process.exited_with(0)) << test::describe(run.process);
-  EXPECT_TRUE(run.process.stderr_bytes.empty()) << run.process.stderr_bytes;
+  EXPECT_EQ(run.process.stderr_bytes, standard_error);
   EXPECT_EQ(run.process.stdout_bytes, standard_output);
   if (!run.report) {
     ADD_FAILURE() << "result.txt is missing";
     return {};
   }
+  EXPECT_EQ(test::check_times(*run.report, run.process.wall_seconds), "");
   const test::MaskedReport masked = test::mask_report_times(*run.report);
   EXPECT_TRUE(masked.malformed_times.empty())
       << "time not in default format: \"" << masked.malformed_times.front() << "\"";
@@ -51,17 +54,20 @@ TEST_P(ReportTest, WritesReportAndErrorLines) {
   const test::ScratchDir dir;
   if (c.input) dir.write_file("input_date.txt", *c.input);
   if (c.old_report) dir.write_file("result.txt", *c.old_report);
-  EXPECT_EQ(run_and_mask(dir, c.standard_output), c.report);
+  EXPECT_EQ(run_and_mask(dir, c.standard_output, {}, c.standard_error), c.report);
 }
 
 std::string case_name(const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; }
 
-// No line read gives a report that exists and is empty; an old report is emptied.
+// No line read gives a report that exists and is empty; an old report is emptied. A missing
+// input is named on standard error, and the run still ends with status 0.
+const std::string kNoInput = test::message("input_date.txt", "No such file or directory");
+
 INSTANTIATE_TEST_SUITE_P(
     NoLines, ReportTest,
-    ::testing::Values(ReportCase{"MissingInput", std::nullopt, std::nullopt, "", ""},
+    ::testing::Values(ReportCase{"MissingInput", std::nullopt, std::nullopt, "", "", kNoInput},
                       ReportCase{"MissingInputEmptiesOldReport", std::nullopt, "old entry\n", "",
-                                 ""},
+                                 "", kNoInput},
                       ReportCase{"EmptyInputEmptiesOldReport", "", "old entry\n", "", ""}),
     case_name);
 
@@ -141,6 +147,23 @@ TEST(NonBlockingStdoutTest, ErrorLinesArriveWhole) {
   EXPECT_TRUE(run.process.exited_with(0)) << test::describe(run.process);
   EXPECT_TRUE(run.process.stdout_bytes == error_lines(65536 + 2))
       << "standard output holds " << run.process.stdout_bytes.size() << " bytes";
+}
+
+// Times of 0.1 ms and more: each line owes 2^18 error lines, and writing them is part of the
+// decision. Six significant digits must show, and the times must fit in the run.
+TEST(TimeTest, LongDecisionsCarrySixDigits) {
+  const test::ScratchDir dir;
+  const std::string line = "(a*(!a)*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p*q*r";
+  std::string input;
+  for (int i = 0; i < 12; ++i) input += line + "\n";
+  dir.write_file("input_date.txt", input);
+  const test::RunResult run = test::run_with_stdout_file(dir, dir / "stdout.txt");
+  EXPECT_TRUE(run.exited_with(0)) << test::describe(run);
+  const std::string report = dir.read_file("result.txt").value_or("");
+  EXPECT_EQ(test::check_times(report, run.wall_seconds), "") << report;
+  std::string expected;
+  for (int i = 0; i < 12; ++i) expected += masked_entry(line, "Not Exists");
+  EXPECT_EQ(test::mask_report_times(report).text, expected);
 }
 
 TEST(ArgumentsTest, AreIgnored) {

@@ -11,6 +11,7 @@
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "tests/support/reference_search.h"
+#include "tests/support/rewrites.h"
 
 namespace satsweep {
 namespace {
@@ -233,6 +234,40 @@ TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
       {"a b c d e f g h i j k + + + + + + + + + ( ", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
   };
   for (const Case& c : kCases) expect_same_text(c.text, c.text, 0, c.current, c.values);
+}
+
+// Lines the compiler folds, shares and rewrites: two spellings of one function side by side, their
+// miters (unsatisfiable, then satisfiable or not after one node of one side changed), exclusive
+// or in every spelling, and the same behind an unclosed "(" or with an operator short of
+// operands, so that the error lines count every evaluation up to the first true one.
+TEST_F(SearchDifferential, AgreesOnRewritesAndTheirMiters) {
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937_64 rng(seed * 2654435761U);
+    const int letters = seed % 50 == 0 ? 14 : 1 + static_cast<int>(rng() % 10);
+    const bool with_xor = seed % 3 != 0;
+    const testing::Tree t =
+        testing::random_tree(rng, letters, with_xor ? 12 : 40, with_xor ? 40 : 0);
+    const std::string a = testing::write_tree(t, rng, false);
+    const std::string b = testing::write_tree(t, rng, true);
+    const std::string changed =
+        testing::write_tree(testing::changed_once(t, rng, letters), rng, true);
+    const std::string parity = testing::write_tree(testing::random_parity(rng, letters), rng, true);
+    const std::string other = testing::write_tree(testing::random_parity(rng, letters), rng, true);
+    const std::string lines[] = {
+        testing::miter(a, b),
+        testing::miter(b, changed),
+        testing::miter(parity, other),
+        "(" + b + ")+(" + parity + ")",
+        "(" + a + ")*(" + b + ")*(" + parity + ")",
+        // the parity of every letter but "a" against that of every letter: the "a"s cancel
+        testing::miter(testing::exclusive_or(parity, "a"), other),
+    };
+    for (const std::string& plain : lines) {
+      const std::string line = damage(rng, plain);
+      const std::int32_t n = count_variables(infix_to_postfix(line));
+      expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+    }
+  }
 }
 
 }  // namespace

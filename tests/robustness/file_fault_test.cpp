@@ -1,5 +1,7 @@
-// Input and report files that cannot be read, created or filled: the run goes on, keeps every
-// entry that reached the disk whole, and ends with status 0.
+// Input and report files that cannot be read, created or filled. An input that cannot be read
+// gives an empty report and status 0; a report that cannot be written leaves every line still
+// decided (its error lines written), keeps the entries that reached the disk whole, and ends with
+// status 1. Standard error names the file and the reason.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -10,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/program_runner.h"
-#include "tests/robustness/report_check.h"
+#include "tests/batch_run.h"
+#include "tests/support/report_check.h"
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,45 +23,56 @@ namespace fs = std::filesystem;
 struct SetupCase {
   const char* name;
   std::function<void(const ScratchDir&)> setup;
-  bool needs_permission_checks;  // the fault is a permission, which root passes through
+  const char* reason;  // what standard error gives as the reason
 };
 
 void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const testing::TestParamInfo<SetupCase>& info) { return info.param.name; }
 
-void expect_ran_to_the_end(const ExitStatus& status) {
-  EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-  EXPECT_EQ(status.code, 0);
+// Runs as "nobody" where the tests run as root, so that permissions apply. The folder must have
+// been opened to everyone first.
+RunResult run_unprivileged(const ScratchDir& dir, const fs::path& stdout_file) {
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kFile;
+  options.stdout_file = stdout_file;
+  options.unprivileged = true;
+  return run_satsweep(options);
 }
 
 // --- the input cannot be read: an empty report ----------------------------------------------
 
 const SetupCase kInputFaults[] = {
     {"IsDirectory", [](const ScratchDir& dir) { fs::create_directory(dir / "input_date.txt"); },
-     false},
+     "Is a directory"},
     {"Unreadable",
      [](const ScratchDir& dir) {
        dir.write_file("input_date.txt", "a\n");
        fs::permissions(dir / "input_date.txt", fs::perms::none);
      },
-     true},
+     "Permission denied"},
+    {"DanglingLink",
+     [](const ScratchDir& dir) { fs::create_symlink(dir / "nowhere", dir / "input_date.txt"); },
+     "No such file or directory"},
 };
 
 class InputFault : public testing::TestWithParam<SetupCase> {};
 
 TEST_P(InputFault, LeavesAnEmptyReport) {
-  if (GetParam().needs_permission_checks && permissions_are_bypassed()) {
-    GTEST_SKIP() << "file permissions do not apply to this user";
-  }
   const ScratchDir dir;
+  const ScratchDir out;
   dir.write_file("result.txt", "an old report\n");
+  fs::permissions(dir / "result.txt", fs::perms::all);  // "nobody" may empty it
+  dir.open_to_everyone();
   GetParam().setup(dir);
 
-  expect_ran_to_the_end(run_with_stdout_file(dir.path(), dir / "stdout.txt"));
+  const RunResult run = run_unprivileged(dir, out / "stdout.txt");
 
-  EXPECT_EQ(dir.read_file("result.txt").value_or(""), "");
-  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), "");
+  EXPECT_TRUE(run.exited_with(0)) << describe(run);
+  EXPECT_EQ(run.stderr_bytes, message("input_date.txt", GetParam().reason));
+  EXPECT_EQ(dir.read_file("result.txt").value_or("missing"), "");
+  EXPECT_EQ(out.read_file("stdout.txt").value_or(""), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, InputFault, testing::ValuesIn(kInputFaults), case_name);
@@ -73,27 +86,38 @@ constexpr std::uint64_t kSearchedErrorLines = 4;
 const SetupCase kReportFaults[] = {
     {"FolderReadOnly",
      [](const ScratchDir& dir) {
-       fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+       fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
      },
-     true},
+     "Permission denied"},
+    {"ReportReadOnly",
+     [](const ScratchDir& dir) {
+       dir.write_file("result.txt", "an old report\n");
+       fs::permissions(dir / "result.txt", fs::perms::owner_read | fs::perms::others_read);
+     },
+     "Permission denied"},
     {"WritesFailFromTheStart",
-     [](const ScratchDir& dir) { fs::create_symlink("/dev/full", dir / "result.txt"); }, false},
+     [](const ScratchDir& dir) { fs::create_symlink("/dev/full", dir / "result.txt"); },
+     "No space left on device"},
 };
 
 class ReportFault : public testing::TestWithParam<SetupCase> {};
 
 TEST_P(ReportFault, EveryLineIsStillSearched) {
-  if (GetParam().needs_permission_checks && permissions_are_bypassed()) {
-    GTEST_SKIP() << "file permissions do not apply to this user";
-  }
   const ScratchDir dir;
   const ScratchDir out;
   dir.write_file("input_date.txt", kSearchedInput);
+  dir.open_to_everyone();
   GetParam().setup(dir);
 
-  expect_ran_to_the_end(run_with_stdout_file(dir.path(), out / "stdout.txt"));
+  const RunResult run = run_unprivileged(dir, out / "stdout.txt");
 
+  EXPECT_TRUE(run.exited_with(1)) << describe(run);
+  EXPECT_EQ(run.stderr_bytes, message("result.txt", GetParam().reason));
   EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(kSearchedErrorLines));
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  const std::string report = dir.read_file("result.txt").value_or("");
+  EXPECT_TRUE(report.empty() || report == "an old report\n") << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, ReportFault, testing::ValuesIn(kReportFaults), case_name);
@@ -117,15 +141,12 @@ std::vector<ExpectedEntry> filling_entries(std::uint64_t& error_count) {
   return entries;
 }
 
-std::string input_of(const std::vector<ExpectedEntry>& entries) {
-  std::string input;
-  for (const ExpectedEntry& e : entries) input += e.line + "\n";
-  return input;
-}
-
+// The report holds whole entries only, as many as fit.
 void expect_cut_report(const std::string& report, const std::vector<ExpectedEntry>& entries) {
   const ReportMatch match = match_report(report, entries);
-  EXPECT_TRUE(match.tail_ok) << match.fault;
+  EXPECT_TRUE(is_whole_entry_prefix(match))
+      << match.fault << "; whole entries: " << match.whole_entries << "; " << report.size()
+      << " bytes";
   EXPECT_GT(match.whole_entries, 0U);
   EXPECT_LT(match.whole_entries, entries.size());
 }
@@ -158,28 +179,38 @@ TEST(DiskFull, SmallFileSystemKeepsTheEntriesWritten) {
   const std::vector<ExpectedEntry> entries = filling_entries(error_count);
   dir.write_file("input_date.txt", input_of(entries));  // about 30 KB of the room
 
-  expect_ran_to_the_end(run_with_stdout_file(dir.path(), out / "stdout.txt"));
+  const RunResult run = run_with_stdout_file(dir, out / "stdout.txt");
 
+  EXPECT_TRUE(run.exited_with(1)) << describe(run);
+  EXPECT_EQ(run.stderr_bytes, message("result.txt", "No space left on device"));
   expect_cut_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(error_count));
 }
 
-// The same fault anywhere: a limit on the size of the files that the program writes.
+// The same fault anywhere: a limit on the size of the files that the program writes. The runner
+// leaves SIGXFSZ at its default action, which would end the program at the first write past it.
 TEST(DiskFull, FileSizeLimitKeepsTheEntriesWritten) {
   const ScratchDir dir;
+  const ScratchDir out;
   std::uint64_t error_count = 0;
   const std::vector<ExpectedEntry> entries = filling_entries(error_count);
   dir.write_file("input_date.txt", input_of(entries));
   RunOptions options;
-  options.stdout_fd = RunOptions::kClosed;
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kFile;
+  options.stdout_file = out / "stdout.txt";
   options.file_size_limit = 40000;
 
-  expect_ran_to_the_end(run_program(dir.path(), options));
+  const RunResult run = run_satsweep(options);
 
+  EXPECT_TRUE(run.exited_with(1)) << describe(run);
+  EXPECT_EQ(run.stderr_bytes, message("result.txt", "File too large"));
   const std::string report = dir.read_file("result.txt").value_or("");
-  EXPECT_EQ(report.size(), options.file_size_limit);
+  EXPECT_LE(report.size(), options.file_size_limit);
+  EXPECT_GT(report.size() + 100, options.file_size_limit) << "cut back further than an entry";
   expect_cut_report(report, entries);
+  EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(error_count));
 }
 
 }  // namespace
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

@@ -1,5 +1,6 @@
-// A run killed outright (SIGKILL) leaves every entry it finished whole on disk: the report is
-// flushed after each of its lines, so nothing finished waits in a buffer.
+// A run ended by a signal at any moment leaves a report of whole entries: each entry leaves in
+// one write and reaches the file before the next line is decided, so nothing finished waits in a
+// buffer and no entry is half written.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,29 +10,24 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/robustness/program_runner.h"
-#include "tests/robustness/report_check.h"
+#include "tests/batch_run.h"
+#include "tests/support/report_check.h"
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 namespace {
-
-std::string input_of(const std::vector<ExpectedEntry>& entries) {
-  std::string input;
-  for (const ExpectedEntry& e : entries) input += e.line + "\n";
-  return input;
-}
 
 // Polls until `ready` holds; false when it never did within a generous while.
 bool wait_until(const std::function<bool()>& ready) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
 }
@@ -40,11 +36,6 @@ std::uintmax_t size_of(const std::filesystem::path& file) {
   std::error_code ignored;
   const std::uintmax_t size = std::filesystem::file_size(file, ignored);
   return ignored ? 0 : size;
-}
-
-int make_pipe(int ends[2]) {
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-  return ends[1];
 }
 
 // The program is stopped inside a search: its standard output is a pipe that nobody reads, and
@@ -58,29 +49,37 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
   const ScratchDir dir;
   dir.write_file("input_date.txt", input_of(entries));
   int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   RunOptions options;
-  options.stdout_fd = make_pipe(ends);
-  const pid_t pid = start_program(dir.path(), options);
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kDescriptor;
+  options.stdout_fd = ends[1];
+  StartedProgram program(satsweep_binary(), options);
   close(ends[1]);
 
   const bool three_done = wait_until([&] {
     return size_of(dir / "result.txt") > 0 &&
            match_report(dir.read_file("result.txt").value_or(""), entries).whole_entries >= 3;
   });
-  kill(pid, SIGKILL);
-  const ExitStatus status = wait_program(pid);
+  kill(program.pid(), SIGKILL);
+  const RunResult run = program.finish();
   close(ends[0]);
 
   ASSERT_TRUE(three_done) << "the first three entries never appeared";
-  EXPECT_EQ(status.signal, SIGKILL);
+  EXPECT_EQ(run.term_signal, SIGKILL);
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_EQ(match.whole_entries, 3U) << match.fault;
   EXPECT_TRUE(match.tail_empty);
 }
 
-// The program is stopped at whatever point it reached in a long stream of lines.
-TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
+class KilledInAStream : public testing::TestWithParam<int> {};
+
+// The program is stopped at whatever point it reached in a long stream of lines, several times
+// at random moments: an entry written in pieces, or a buffer flushed when full, would leave a
+// torn entry in one of them.
+TEST_P(KilledInAStream, LeavesWholeEntriesOnly) {
   constexpr int kLines = 200'000;
+  constexpr int kKills = 8;
   std::vector<ExpectedEntry> entries;
   entries.reserve(kLines);
   for (int i = 0; i < kLines; ++i) {
@@ -88,18 +87,36 @@ TEST(Killed, AnywhereInAStreamKeepsTheEntriesBefore) {
   }
   const ScratchDir dir;
   dir.write_file("input_date.txt", input_of(entries));
-  RunOptions options;
-  options.stdout_fd = RunOptions::kClosed;
-  const pid_t pid = start_program(dir.path(), options);
+  std::mt19937 rng(static_cast<unsigned>(GetParam()));
+  std::uniform_int_distribution<std::uintmax_t> threshold(1, 512 * 1024);
+  for (int k = 0; k < kKills; ++k) {
+    std::filesystem::remove(dir / "result.txt");
+    RunOptions options;
+    options.working_dir = dir.path();
+    options.stdout_kind = StdoutKind::kClosed;
+    StartedProgram program(satsweep_binary(), options);
+    const std::uintmax_t at = threshold(rng);
+    wait_until([&] { return size_of(dir / "result.txt") >= at; });
+    kill(program.pid(), GetParam());
+    const RunResult run = program.finish();
 
-  wait_until([&] { return size_of(dir / "result.txt") >= std::uintmax_t{256} * 1024; });
-  kill(pid, SIGKILL);
-  wait_program(pid);
-
-  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
-  EXPECT_TRUE(match.tail_ok) << match.fault;
-  EXPECT_GT(match.whole_entries, 0U);
+    const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
+    EXPECT_TRUE(is_whole_entry_prefix(match))
+        << "kill " << k << " at " << at << " bytes: " << match.fault
+        << "; whole entries: " << match.whole_entries;
+    EXPECT_GT(match.whole_entries, 0U);
+    // On a loaded machine the program may finish before the signal arrives; then it is whole.
+    if (!run.exited_with(0) || match.whole_entries != entries.size()) {
+      EXPECT_EQ(run.term_signal, GetParam()) << describe(run);
+    }
+  }
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, KilledInAStream,
+                         testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
 }  // namespace
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

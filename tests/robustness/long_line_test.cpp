@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/program_runner.h"
-#include "tests/robustness/report_check.h"
+#include "tests/batch_run.h"
+#include "tests/support/report_check.h"
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 namespace {
 
 constexpr int kMillion = 1'000'000;
@@ -50,10 +50,9 @@ TEST_P(LongLine, IsDecidedAndTheNextLineToo) {
   const ScratchDir dir;
   dir.write_file("input_date.txt", c.line + "\na*!b\n");
 
-  const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
+  const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
-  ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
-  EXPECT_EQ(status.code, 0);
+  ASSERT_TRUE(status.exited_with(0)) << describe(status);
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
@@ -79,10 +78,9 @@ TEST(ManyLines, AMillionSmallFormulasStreamThrough) {
   const ScratchDir dir;
   dir.write_file("input_date.txt", input);
 
-  const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
+  const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
-  ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
-  EXPECT_EQ(status.code, 0);
+  ASSERT_TRUE(status.exited_with(0)) << describe(status);
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
@@ -90,4 +88,4 @@ TEST(ManyLines, AMillionSmallFormulasStreamThrough) {
 }
 
 }  // namespace
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/program_runner.h"
-#include "tests/robustness/report_check.h"
+#include "tests/batch_run.h"
+#include "tests/support/report_check.h"
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 namespace {
 
 // What a line of a hundred bytes may add to the program's needs for a trivial line.
@@ -20,7 +20,7 @@ constexpr long kAllowanceKib = 64 * 1024;
 long baseline_peak_kib() {
   const ScratchDir dir;
   dir.write_file("input_date.txt", "a*b\n");
-  return run_with_stdout_file(dir.path(), dir / "stdout.txt").peak_rss_kib;
+  return run_with_stdout_file(dir, dir / "stdout.txt").peak_rss_kib;
 }
 
 // Each "(" left open after a conjunction of twelve letters must not double what the search
@@ -32,10 +32,9 @@ TEST(ShortLine, WithManyOpenParenthesesNeedsLittleMemory) {
   const ScratchDir dir;
   dir.write_file("input_date.txt", line + "\n");
 
-  const ExitStatus status = run_with_stdout_file(dir.path(), dir / "stdout.txt");
+  const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
-  ASSERT_TRUE(status.exited) << "ended by signal " << status.signal;
-  EXPECT_EQ(status.code, 0);
+  ASSERT_TRUE(status.exited_with(0)) << describe(status);
   EXPECT_LE(status.peak_rss_kib, baseline_peak_kib() + kAllowanceKib);
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries)) << match.fault;
@@ -47,4 +46,4 @@ TEST(ShortLine, WithManyOpenParenthesesNeedsLittleMemory) {
 }
 
 }  // namespace
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

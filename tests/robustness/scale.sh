@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Size checks too heavy for the test suite, on the optimised program:
-#  - one line of 10 letters, 25 to 100 MB long: peak memory as a factor of the line's length
-#    (bounded by 16 x line + 64 MiB) and the seconds per MB (printed, never checked);
+#  - one line of 10 letters, 25 to 100 MB long, and lines of 50 MB of every shape (one letter
+#    repeated, an operator chain, deep nesting, "(" left open, a chain of "!"): peak memory as a
+#    factor of the line's length (bounded by 8 x line + 32 MB) and the seconds per MB (printed,
+#    never checked);
+#  - a line too large for a memory limit, and an endless line: "line N: out of memory", status 1;
 #  - 10,000 and 1,000,000 small lines: peak memory must not grow with the number of lines;
 #  - 26 letters, a "(" left open and no satisfying assignment: exactly 2^26 error lines on
 #    standard output, written in large writes (counted with strace where it works).
@@ -70,7 +73,7 @@ long_line() {
     return 1
   fi
   check_single_entry "$dir" "$length" "$verdict"
-  local bound_kib=$((16 * length / 1024 + 65536))
+  local bound_kib=$(((8 * length + 32000000) / 1024))
   awk -v p="$peak_kib" -v l="$length" -v s="$seconds" -v n="$name" -v m="$mb" 'BEGIN {
     printf "%s %d MB: peak %.0f MiB = %.2f x line, %.2f s, %.3f s/MB\n",
            n, m, p / 1024, p * 1024 / l, s, s / (l / 1e6) }'
@@ -86,6 +89,45 @@ for mb in 25 50 100; do
   long_line none-true "$mb" '(a+b+c+d+e+f+g+h+i+j)*' '(!a)*(!b)*(!c)*(!d)*(!e)*(!f)*(!g)*(!h)*(!i)*(!j)' \
     'Not Exists' || break
 done
+
+echo "== one long line of every shape"
+long_line one-letter 50 'a' 'a' Exists || true
+long_line operator-chain 50 'a*b*' 'a' Exists || true
+long_line open-parens 50 '(' '(' 'Not Exists' || true
+long_line not-chain 50 '!' 'a' Exists || true
+nested() {
+  local dir=$work/nested length
+  mkdir -p "$dir"
+  awk 'BEGIN { n = 25000000; for (i = 0; i < n; i++) printf "("; printf "a"
+    for (i = 0; i < n; i++) printf ")"; print "" }' >"$dir/input_date.txt"
+  length=$(($(wc -c <"$dir/input_date.txt") - 1))
+  if run_in "$dir" /dev/null; then
+    check_single_entry "$dir" "$length" Exists
+    echo "nested 50 MB: peak $((peak_kib / 1024)) MiB, ${seconds} s"
+    ((peak_kib <= (8 * length + 32000000) / 1024)) || fail "nested: peak ${peak_kib} KiB"
+  fi
+  rm -rf "$dir"
+}
+nested
+
+echo "== out of memory"
+# out_of_memory NAME: the input in $dir, run under a 512 MiB address-space limit.
+out_of_memory() {
+  local name=$1 rc=0 err
+  err=$(cd "$dir" && ulimit -v 524288 && "$program" 2>&1 >/dev/null) || rc=$?
+  ((rc == 1)) || fail "$name: exit status $rc, not 1"
+  [[ $err == "satsweep: line $2: out of memory" ]] || fail "$name: standard error '$err'"
+  echo "$name: status $rc, '$err'"
+}
+dir=$work/oom
+mkdir -p "$dir"
+{ echo 'a*!b'; head -c 200000000 /dev/zero | tr '\0' a; printf '\nb\n'; } >"$dir/input_date.txt"
+out_of_memory "200 MB line" 2
+[[ $(wc -l <"$dir/result.txt") == 3 ]] || fail "200 MB line: the entry before it is not whole"
+rm -f "$dir/input_date.txt"
+ln -s /dev/zero "$dir/input_date.txt"
+out_of_memory "endless line" 1
+rm -rf "$dir"
 
 echo "== many small lines"
 lines_peak() {

@@ -1,5 +1,6 @@
 #include "tests/support/report_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -53,6 +54,54 @@ std::string masked_entry(std::string_view line, std::string_view verdict) {
   entry.append(kTimePrefix).append(kTimeMask).push_back('\n');
   entry.append("------------------------------\n");
   return entry;
+}
+
+}  // namespace satsweep::test
+
+namespace satsweep::test {
+
+int significant_digits(std::string_view text) {
+  const std::string_view mantissa = text.substr(0, text.find('e'));
+  int digits = 0;
+  bool leading = true;
+  for (char c : mantissa) {
+    if (c < '0' || c > '9') continue;
+    leading = leading && c == '0';
+    if (!leading) ++digits;
+  }
+  return digits;
+}
+
+std::string check_times(std::string_view report, double wall_seconds) {
+  constexpr std::size_t kEnoughLongValues = 8;
+  double sum = 0;
+  std::size_t long_values = 0;
+  std::size_t long_values_with_six = 0;
+  std::size_t start = 0;
+  for (std::size_t index = 0; start < report.size(); ++index) {
+    const std::size_t feed = std::min(report.find('\n', start), report.size());
+    const std::string_view line = report.substr(start, feed - start);
+    start = feed + 1;
+    if (index % 3 != 1) continue;
+    if (line.substr(0, kTimePrefix.size()) != kTimePrefix) return "no time on line 2 of an entry";
+    const std::string value(line.substr(kTimePrefix.size()));
+    if (!is_default_double_text(value)) return "time \"" + value + "\" not in the default format";
+    const double seconds = std::strtod(value.c_str(), nullptr);
+    if (seconds <= 0) return "time \"" + value + "\" is not above zero";
+    sum += seconds;
+    if (seconds >= 1e-4) {
+      ++long_values;
+      if (significant_digits(value) == 6) ++long_values_with_six;
+    }
+  }
+  if (sum > wall_seconds) {
+    return "times add up to " + std::to_string(sum) + " s in a run of " +
+           std::to_string(wall_seconds) + " s";
+  }
+  if (long_values >= kEnoughLongValues && long_values_with_six == 0) {
+    return "no time of 0.1 ms or more carries six significant digits";
+  }
+  return {};
 }
 
 }  // namespace satsweep::test

@@ -31,3 +31,18 @@ bool is_default_double_text(std::string_view text);
 std::string masked_entry(std::string_view line, std::string_view verdict);
 
 }  // namespace satsweep::test
+
+namespace satsweep::test {
+
+// What is wrong with the time values of `report`, written by a run that took `wall_seconds` from
+// its start to its end; empty when nothing is. Every value is in the default format and above
+// zero (a decision takes some nanoseconds), and their sum stays within the run's time, which
+// catches a value written in a smaller unit. Six significant digits are written for a value of
+// 0.1 ms or more unless its last digits happen to be zeros, so among eight or more such values
+// at least one must carry six: a writer with fewer digits fails.
+std::string check_times(std::string_view report, double wall_seconds);
+
+// The number of significant digits in a time value as written ("0.000123" has three).
+int significant_digits(std::string_view text);
+
+}  // namespace satsweep::test

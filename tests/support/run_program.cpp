@@ -1,19 +1,25 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 namespace satsweep::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 [[noreturn]] void throw_errno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -46,10 +52,21 @@ void close_fd(int& fd) {
 
 // The descriptors that become the child's standard output: `write` is what the child gets (-1
 // for none), `read` what the parent reads (-1 when nothing is captured).
-Pipe prepare_stdout(StdoutKind kind) {
+Pipe prepare_stdout(const RunOptions& options) {
   Pipe out{};
-  switch (kind) {
+  switch (options.stdout_kind) {
+    case StdoutKind::kFile: {
+      const std::string name = options.stdout_file.string();
+      out.write = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out.write < 0) throw_errno("open " + name);
+      break;
+    }
+    case StdoutKind::kDescriptor:
+      out.write = fcntl(options.stdout_fd, F_DUPFD_CLOEXEC, 3);
+      if (out.write < 0) throw_errno("dup");
+      break;
     case StdoutKind::kCapture:
+    case StdoutKind::kPipeClosedLater:
       out = make_pipe();
       break;
     case StdoutKind::kCaptureNonBlocking:
@@ -80,7 +97,18 @@ struct ChildSetup {
   int stdin_fd = -1;   // -1: close descriptor 0
   int stdout_fd = -1;  // -1: close descriptor 1
   int stderr_fd = -1;
+  rlim_t file_size_limit = 0;      // 0: none
+  rlim_t address_space_limit = 0;  // 0: none
+  bool drop_to_nobody = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
 };
+
+bool set_limit(int resource, rlim_t value) {
+  if (value == 0) return true;
+  const rlimit limit{value, value};
+  return setrlimit(resource, &limit) == 0;
+}
 
 void place(int from, int to) {
   if (from == to) {
@@ -91,6 +119,14 @@ void place(int from, int to) {
 }
 
 [[noreturn]] void exec_child(const ChildSetup& setup) {
+  if (!set_limit(RLIMIT_FSIZE, setup.file_size_limit) ||
+      !set_limit(RLIMIT_AS, setup.address_space_limit)) {
+    _exit(127);
+  }
+  if (setup.drop_to_nobody &&
+      (setgroups(0, nullptr) != 0 || setgid(setup.gid) != 0 || setuid(setup.uid) != 0)) {
+    _exit(127);
+  }
   if (chdir(setup.dir.c_str()) != 0) _exit(127);
   place(setup.stderr_fd, 2);
   if (setup.stdin_fd >= 0)
@@ -105,6 +141,7 @@ void place(int from, int to) {
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(SIGPIPE, &default_action, nullptr);
+  sigaction(SIGXFSZ, &default_action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -118,6 +155,7 @@ struct Reader {
   int fd = -1;
   std::string* bytes = nullptr;
   bool slow = false;
+  std::size_t limit = std::string::npos;  // closed once this many bytes came
 };
 
 // Reads both pipes until they reach their end or the deadline passes; false on the deadline.
@@ -138,6 +176,7 @@ bool drain(Reader (&readers)[2], Clock::time_point deadline) {
       if (n > 0) {
         r.bytes->append(buffer, static_cast<std::size_t>(n));
         if (r.slow) usleep(200);
+        if (r.bytes->size() >= r.limit) close_fd(r.fd);
       } else if (n == 0 || errno != EINTR) {
         close_fd(r.fd);
       }
@@ -146,43 +185,72 @@ bool drain(Reader (&readers)[2], Clock::time_point deadline) {
   return true;
 }
 
-int wait_for(pid_t pid) {
+// Waits for the child and fills in how it ended and what it used.
+void wait_for(pid_t pid, Clock::time_point start, RunResult& result) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw_errno("waitpid");
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw_errno("wait4");
   }
-  return status;
+  result.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.exited = WIFEXITED(status);
+  result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
+  result.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.peak_rss_kib = usage.ru_maxrss;
 }
 
-}  // namespace
+// The user "nobody", looked up before fork since the child may call async-signal-safe
+// functions only.
+void find_nobody(ChildSetup& setup) {
+  setup.drop_to_nobody = geteuid() == 0;
+  if (!setup.drop_to_nobody) return;
+  const passwd* nobody = getpwnam("nobody");
+  setup.uid = nobody != nullptr ? nobody->pw_uid : 65534;
+  setup.gid = nobody != nullptr ? nobody->pw_gid : 65534;
+}
 
-RunResult run_program(const std::string& program, const RunOptions& options) {
+// Forks and executes the program with `out.write` as its standard output and `err_write` as its
+// standard error, both closed here afterwards.
+pid_t start_child(const std::string& program, const RunOptions& options, Pipe& out,
+                  int& err_write) {
   ChildSetup setup;
   setup.dir = options.working_dir.string();
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   for (std::string& arg : argv_text) setup.argv.push_back(arg.data());
   setup.argv.push_back(nullptr);
+  setup.file_size_limit = options.file_size_limit;
+  setup.address_space_limit = options.address_space_limit;
+  if (options.unprivileged) find_nobody(setup);
 
-  Pipe out = prepare_stdout(options.stdout_kind);
-  Pipe err = make_pipe();
   int null_in =
       options.stdin_kind == StdinKind::kNullDevice ? open_device("/dev/null", O_RDONLY) : -1;
   setup.stdin_fd = null_in;
   setup.stdout_fd = out.write;
-  setup.stderr_fd = err.write;
+  setup.stderr_fd = err_write;
 
   const pid_t pid = fork();
   if (pid < 0) throw_errno("fork");
   if (pid == 0) exec_child(setup);
 
   close_fd(out.write);
-  close_fd(err.write);
+  close_fd(err_write);
   close_fd(null_in);
+  return pid;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const RunOptions& options) {
+  const Clock::time_point start = Clock::now();
+  Pipe out = prepare_stdout(options);
+  Pipe err = make_pipe();
+  const pid_t pid = start_child(program, options, out, err.write);
 
   RunResult result;
   Reader readers[2] = {
-      {out.read, &result.stdout_bytes, options.stdout_kind == StdoutKind::kCaptureNonBlocking},
+      {out.read, &result.stdout_bytes, options.stdout_kind == StdoutKind::kCaptureNonBlocking,
+       options.stdout_kind == StdoutKind::kPipeClosedLater ? kMegabyte : std::string::npos},
       {err.read, &result.stderr_bytes, false}};
   out.read = err.read = -1;  // the readers own them now
   const bool in_time = drain(readers, Clock::now() + options.timeout);
@@ -191,10 +259,65 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     kill(pid, SIGKILL);
   }
   for (Reader& r : readers) close_fd(r.fd);
-  const int status = wait_for(pid);
-  result.exited = WIFEXITED(status);
-  result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
-  result.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  wait_for(pid, start, result);
+  return result;
+}
+
+StartedProgram::StartedProgram(const std::string& program, const RunOptions& options)
+    : start_(Clock::now()) {
+  if (options.stdout_kind == StdoutKind::kCapture ||
+      options.stdout_kind == StdoutKind::kCaptureNonBlocking ||
+      options.stdout_kind == StdoutKind::kPipeClosedLater) {
+    throw std::invalid_argument("a started program's standard output is not captured");
+  }
+  Pipe out = prepare_stdout(options);
+  Pipe err = make_pipe();
+  stderr_fd_ = err.read;
+  pid_ = start_child(program, options, out, err.write);
+  close_fd(out.read);
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    RunResult ignored;
+    wait_for(pid_, start_, ignored);
+  }
+  close_fd(stderr_fd_);
+}
+
+bool StartedProgram::wait_for_stderr(std::string_view text) {
+  const Clock::time_point give_up = Clock::now() + std::chrono::minutes(1);
+  char buffer[4096];
+  while (stderr_bytes_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+    if (stderr_fd_ < 0 || left.count() <= 0) return false;
+    pollfd p{stderr_fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      stderr_bytes_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      close_fd(stderr_fd_);
+    }
+  }
+  return true;
+}
+
+RunResult StartedProgram::finish() {
+  char buffer[4096];
+  while (stderr_fd_ >= 0) {
+    const ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      stderr_bytes_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      close_fd(stderr_fd_);
+    }
+  }
+  RunResult result;
+  wait_for(pid_, start_, result);
+  pid_ = -1;
+  result.stderr_bytes = stderr_bytes_;
   return result;
 }
 

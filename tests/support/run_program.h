@@ -1,10 +1,15 @@
-// Runs a program as a child process with a chosen standard input and output, for tests that watch
-// the built binary from outside: how it ended and every byte it wrote.
+// Runs a program as a child process with a chosen standard input and output, limits and user,
+// for tests that watch the built binary from outside: how it ended, every byte it wrote to the
+// captured streams, its peak memory and how long it ran.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace satsweep::test {
@@ -19,8 +24,11 @@ enum class StdoutKind {
   kCaptureNonBlocking,  // as kCapture, non-blocking and read slowly: writes come back partial
   kClosed,              // descriptor 1 closed before the program starts
   kBrokenPipe,  // a pipe whose read end is closed before the program starts: writes fail (EPIPE)
-  kFullDevice,  // /dev/full: every write fails (ENOSPC)
-  kNullDevice,  // /dev/null
+  kPipeClosedLater,  // a pipe read for a megabyte, then closed: later writes fail (EPIPE)
+  kFullDevice,       // /dev/full: every write fails (ENOSPC)
+  kNullDevice,       // /dev/null
+  kFile,             // RunOptions::stdout_file, created or emptied by the runner
+  kDescriptor,       // RunOptions::stdout_fd as it is (the caller keeps and closes it)
 };
 
 struct RunOptions {
@@ -28,6 +36,15 @@ struct RunOptions {
   std::vector<std::string> args;      // arguments after argv[0]
   StdinKind stdin_kind = StdinKind::kNullDevice;
   StdoutKind stdout_kind = StdoutKind::kCapture;
+  std::filesystem::path stdout_file;  // for kFile
+  int stdout_fd = -1;                 // for kDescriptor
+  // Largest size in bytes of a file the program writes (RLIMIT_FSIZE), 0 for none. The child
+  // starts with SIGXFSZ at its default action, so the program must ignore it itself.
+  std::uint64_t file_size_limit = 0;
+  std::uint64_t address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+  // Run as the unprivileged user "nobody" when this process is root, so that file permissions
+  // apply; any other user already has them applied.
+  bool unprivileged = false;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};  // then the child is killed
 };
 
@@ -38,15 +55,40 @@ struct RunResult {
   bool timed_out = false;    // killed because it outlived RunOptions::timeout
   std::string stdout_bytes;  // filled for the two capturing kinds only
   std::string stderr_bytes;  // always captured (sanitizer reports land here)
+  long peak_rss_kib = 0;     // includes the forked copy of the caller that started the program
+  double wall_seconds = 0;   // from just before the start to the end
 
   bool exited_with(int status) const { return exited && exit_status == status; }
 };
 
 // Starts `program` (a path, not searched in PATH) and waits for it to end. The child starts with
-// SIGPIPE at its default action and no signal blocked, whatever the test process has set, so that
-// the program's own handling of a broken pipe is what gets tested. Throws std::system_error when
-// the child cannot be started; a program that cannot be executed ends with status 127.
+// SIGPIPE and SIGXFSZ at their default actions and no signal blocked, whatever the test process
+// has set, so that the program's own handling is what gets tested. Throws std::system_error
+// when the child cannot be started; a program that cannot be executed ends with status 127.
 RunResult run_program(const std::string& program, const RunOptions& options);
+
+// A program started in the background, for tests that act while it runs (kill it, hold a lock).
+// Standard output cannot be captured this way; standard error is a pipe that `finish` reads.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& program, const RunOptions& options);
+  ~StartedProgram();  // kills and reaps a program not finished
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Reads standard error until it holds `text`; false when the program ended or a minute passed
+  // first.
+  bool wait_for_stderr(std::string_view text);
+  // Reads standard error to its end and waits for the program.
+  RunResult finish();
+
+ private:
+  pid_t pid_ = -1;
+  int stderr_fd_ = -1;
+  std::string stderr_bytes_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 // One line for failure messages: how the child ended, then what it wrote to standard error.
 std::string describe(const RunResult& result);

@@ -25,6 +25,10 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+void ScratchDir::open_to_everyone() const {
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
 void ScratchDir::write_file(const std::string& name, std::string_view bytes) const {
   std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -19,6 +19,10 @@ class ScratchDir {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
+  // Lets every user into the directory and create files in it, for a program run as another
+  // user.
+  void open_to_everyone() const;
+
   // Creates or replaces the file `name` with exactly `bytes` (no newline translation).
   void write_file(const std::string& name, std::string_view bytes) const;
 

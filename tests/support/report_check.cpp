@@ -1,11 +1,11 @@
-#include "tests/robustness/report_check.h"
+#include "tests/support/report_check.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "formula/error_line.h"
+#include "tests/support/report_text.h"
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 namespace {
 
 constexpr std::string_view kTimePrefix = "Time : ";
@@ -15,40 +15,9 @@ std::string verdict_line(const ExpectedEntry& entry) {
   return entry.line + "  :  " + (entry.exists ? "Exists" : "Not Exists");
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Seconds in the stream's default formatting: an integer part without leading zeros, a fraction
-// without trailing zeros, and an exponent with a sign and at least two digits; at most six
-// significant digits in all.
-bool is_seconds(std::string_view s) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    return s.substr(from, i - from);
-  };
-  const std::string_view whole = digits();
-  if (whole.empty() || (whole.size() > 1 && whole[0] == '0')) return false;
-  std::string_view fraction;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    fraction = digits();
-    if (fraction.empty() || fraction.back() == '0') return false;
-  }
-  if (i < s.size() && s[i] == 'e') {
-    if (++i == s.size() || (s[i] != '+' && s[i] != '-')) return false;
-    ++i;
-    if (digits().size() < 2) return false;
-  }
-  const std::size_t significant =
-      whole == "0" ? fraction.size() - std::min(fraction.size(), fraction.find_first_not_of('0'))
-                   : whole.size() + fraction.size();
-  return i == s.size() && significant <= 6;
-}
-
 bool is_time_line(std::string_view line) {
   return line.substr(0, kTimePrefix.size()) == kTimePrefix &&
-         is_seconds(line.substr(kTimePrefix.size()));
+         is_default_double_text(line.substr(kTimePrefix.size()));
 }
 
 bool is_time_line_start(std::string_view part) {
@@ -99,11 +68,10 @@ bool is_whole_report(const ReportMatch& match, const std::vector<ExpectedEntry>&
   return match.tail_ok && match.tail_empty && match.whole_entries == expected.size();
 }
 
-std::string error_lines(std::uint64_t count) {
-  std::string bytes;
-  bytes.reserve(count * kErrorLine.size());
-  for (std::uint64_t i = 0; i < count; ++i) bytes += kErrorLine;
-  return bytes;
+std::string input_of(const std::vector<ExpectedEntry>& entries) {
+  std::string input;
+  for (const ExpectedEntry& e : entries) input.append(e.line).push_back('\n');
+  return input;
 }
 
 std::vector<std::string> split_lines(const std::string& bytes) {
@@ -121,4 +89,4 @@ std::vector<std::string> split_lines(const std::string& bytes) {
   return lines;
 }
 
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

@@ -1,13 +1,13 @@
-// Checks a report against the entries it should hold, with the time values checked for their
-// format only.
+// Checks a report against the entries it should hold, for reports that may be cut anywhere (a
+// kill, a full disk). Time values are checked for their format here, for their values by
+// check_times (report_text.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace satsweep::robustness {
+namespace satsweep::test {
 
 struct ExpectedEntry {
   std::string line;  // the formula line as the program reads it
@@ -22,18 +22,23 @@ struct ReportMatch {
   std::string fault;              // first mismatch, for the failure message
 };
 
-// Compares `report` with the entries, in order. A report cut anywhere (a kill, a full disk)
-// matches a prefix of them: some whole entries and possibly the start of the next.
+// Compares `report` with the entries, in order. A report cut anywhere matches a prefix of them:
+// some whole entries and possibly the start of the next.
 ReportMatch match_report(const std::string& report, const std::vector<ExpectedEntry>& expected);
 
 // Whether the report holds exactly the expected entries and nothing else.
 bool is_whole_report(const ReportMatch& match, const std::vector<ExpectedEntry>& expected);
 
-// `count` copies of the error line.
-std::string error_lines(std::uint64_t count);
+// Whether the report holds whole entries only, the first `match.whole_entries` of the expected.
+inline bool is_whole_entry_prefix(const ReportMatch& match) {
+  return match.tail_ok && match.tail_empty;
+}
+
+// The input file for the entries: each line and a line feed.
+std::string input_of(const std::vector<ExpectedEntry>& entries);
 
 // The input lines of a file's bytes as the program reads them: split at line feeds, no empty
 // line after a final line feed.
 std::vector<std::string> split_lines(const std::string& bytes);
 
-}  // namespace satsweep::robustness
+}  // namespace satsweep::test

@@ -1,0 +1,66 @@
+// The batch's two files as stream buffers over descriptors, so that the batch loop reads and
+// writes plain streams while every failure keeps its reason (errno) for the message.
+#pragma once
+
+#include <cstdint>
+#include <streambuf>
+#include <vector>
+
+namespace satsweep {
+
+// The input, read in large pieces. A file that cannot be opened or read reads as empty (or ends
+// where reading failed), with the reason kept.
+class InputFile : public std::streambuf {
+ public:
+  explicit InputFile(const char* name);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  int error() const { return error_; }  // errno of the failed open or read, or 0
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::vector<char> buffer_;
+};
+
+// The report, opened without emptying it, locked against another run in the same folder (saying
+// on standard error when it has to wait), then emptied. Unbuffered: every write handed to it is
+// one whole entry and leaves in one write(2) (repeated only for what a partial write left). When
+// a write fails the file is cut back to the end of the last whole entry and takes nothing more.
+class ReportFile : public std::streambuf {
+ public:
+  explicit ReportFile(const char* name);
+  ~ReportFile() override;
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  int error() const { return error_; }  // errno of the failed open or write, or 0
+
+ protected:
+  std::streamsize xsputn(const char_type* bytes, std::streamsize count) override;
+  int_type overflow(int_type c) override;
+
+ private:
+  void lock(const char* name);
+  void fail(int error);
+
+  int fd_ = -1;
+  int error_ = 0;
+  bool regular_ = false;         // a regular file, which can be emptied and cut back
+  std::uint64_t committed_ = 0;  // bytes of whole entries written
+};
+
+// Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT wait, while an entry is being written, until it is
+// whole; they end the program as before. (SIGKILL cannot wait: it can still cut an entry that
+// spans two pages of the file, inside the one write.)
+void defer_ending_signals_during_entries();
+
+// Writes "satsweep: <what>: <reason>" and a line feed on standard error in one write.
+void tell(const char* what, const char* reason);
+
+}  // namespace satsweep

@@ -1,0 +1,86 @@
+#include "driver/line_steps.h"
+
+#include <charconv>
+#include <chrono>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace satsweep {
+namespace {
+
+constexpr const char* kSeparator = "------------------------------";
+
+// What an entry adds to its line: "  :  Not Exists\n", "Time : ", the seconds (at most 12
+// characters), "\n" and the separator line.
+constexpr std::size_t kEntryRoom = 80;
+
+// A buffer that grew by doubling may hold twice its line; above this much spare room it is
+// fitted to the line, which costs one copy of a line that is already large.
+constexpr std::size_t kMostSpareRoom = std::size_t{1} << 20;
+
+void fit_buffer(std::string& line) {
+  const std::size_t spare = line.capacity() - line.size();
+  if (spare <= kMostSpareRoom || spare <= line.size() / 4) return;
+  std::string fitted;
+  fitted.reserve(line.size() + kEntryRoom);
+  fitted.append(line);
+  line.swap(fitted);
+}
+
+}  // namespace
+
+ReadResult read_line(std::istream& input, std::string& line) {
+  try {
+    // With badbit among the stream's exceptions, an allocation that fails inside getline comes
+    // out as itself instead of ending the input quietly.
+    if (!std::getline(input, line)) return ReadResult::kEnd;
+    fit_buffer(line);
+  } catch (const std::bad_alloc&) {
+    return ReadResult::kOutOfMemory;
+  } catch (const std::length_error&) {
+    return ReadResult::kOutOfMemory;
+  }
+  return ReadResult::kLine;
+}
+
+void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::string& line) {
+  const auto begin = std::chrono::steady_clock::now();
+  const std::int32_t count = count_variables(infix_to_postfix(line));
+  bool flag = false;
+  values.assign(static_cast<std::size_t>(count), 0);
+  // Its own statement, so that the first conversion's text is gone before the search, which
+  // needs several times the line's length, begins.
+  std::string postfix = infix_to_postfix(line);
+  search(values, std::move(postfix), 0, count - 1, flag);
+  const auto end = std::chrono::steady_clock::now();
+  const std::int64_t nanoseconds =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
+  const double seconds = static_cast<double>(nanoseconds) / 1e9;
+
+  line.reserve(line.size() + kEntryRoom);
+  line.append("  :  ").append(verdict_text(flag)).append("\nTime : ");
+  append_seconds(line, seconds);
+  line.append("\n").append(kSeparator).append("\n");
+}
+
+bool commit_entry(std::ostream& report, const std::string& entry) {
+  report.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+  report.flush();
+  return static_cast<bool>(report);
+}
+
+// An output stream in the classic locale writes a double as printf's "%.6g" does, and
+// std::to_chars with the general format and a precision is defined to write just that.
+void append_seconds(std::string& text, double seconds) {
+  char digits[32];
+  const std::to_chars_result r =
+      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::general, 6);
+  text.append(digits, r.ec == std::errc() ? r.ptr : digits);
+}
+
+}  // namespace satsweep

@@ -1,0 +1,35 @@
+// The three steps one line goes through, each on its own so that they can run apart.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "driver/batch.h"
+
+namespace satsweep {
+
+enum class ReadResult {
+  kLine,         // `line` holds the next line, without its line feed
+  kEnd,          // no line left (or the input failed: the caller asks the stream's buffer)
+  kOutOfMemory,  // the line does not fit in memory
+};
+
+// Reads the next line into `line`, reusing its buffer. A long line leaves no more than a little
+// spare room in the buffer, so that the room an entry needs is there and nothing is doubled.
+ReadResult read_line(std::istream& input, std::string& line);
+
+// Decides `line` and turns the buffer into its entry, the report's three lines: the line as read,
+// "  :  " and the verdict; "Time : " and the seconds the decision took; 30 hyphens. The time
+// covers the two conversions, the count and the search. `values` is the search's vector, kept
+// between lines. Throws std::bad_alloc or std::length_error when memory does not suffice.
+void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::string& line);
+
+// Hands `entry` to the report in one write and flushes it; false when the report failed.
+bool commit_entry(std::ostream& report, const std::string& entry);
+
+// The seconds as an output stream writes a double in its default format in the classic locale:
+// six significant digits, plain or exponent notation, trailing zeros dropped.
+void append_seconds(std::string& text, double seconds);
+
+}  // namespace satsweep
