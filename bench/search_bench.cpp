@@ -16,12 +16,10 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "bench/search_unpruned.h"
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "tests/support/reference_search.h"
-#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
-#include "formula/search.h"
-#endif
 
 namespace {
 
@@ -143,7 +141,6 @@ void register_families() {
   register_cnf(search, reference);
 }
 
-#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
 // The baseline of the U26 lines: all 2^26 assignments evaluated a block at a time, unpruned.
 void register_unpruned() {
   const std::vector<PreparedLine> lines = satsweep::bench::load_fixture("u26");
@@ -153,7 +150,7 @@ void register_unpruned() {
                                  [postfix](benchmark::State& state) {
                                    bool flag = false;
                                    for (auto _ : state) {
-                                     flag = satsweep::search_unpruned(postfix);
+                                     flag = satsweep::bench::search_unpruned(postfix);
                                      benchmark::DoNotOptimize(flag);
                                    }
                                    if (flag) state.SkipWithError("wrong verdict");
@@ -162,16 +159,13 @@ void register_unpruned() {
         ->Unit(benchmark::kMillisecond);
   }
 }
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   satsweep::set_error_line_fd(-1);
   register_families();
-#ifdef SATSWEEP_HAVE_SEARCH_UNPRUNED
   register_unpruned();
-#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -45,6 +45,12 @@ struct BlockRegisters {
     std::fill_n(three.begin() + v * 2 * w + w, W, hi);
   }
 
+  // A high variable's two-valued words alone.
+  void set_two(std::int32_t var, Word value) {
+    std::fill_n(two.begin() + static_cast<std::ptrdiff_t>(var) * static_cast<std::ptrdiff_t>(W), W,
+                value);
+  }
+
   // Index of the first live lane set in `words`, or -1.
   std::int64_t first_lane(const Word* words) const {
     for (std::size_t w = 0; w < W; ++w) {

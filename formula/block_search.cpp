@@ -11,10 +11,13 @@
 //     matters, that settles the search. When the first true assignment is wanted it is that lane
 //     with the open variables 0 only if every earlier lane has a clear `hi` bit.
 // Otherwise the walk goes one variable deeper; with every high variable fixed the block is
-// evaluated in plain two-valued logic and its first true lane is the answer.
+// evaluated in plain two-valued logic and its first true lane is the answer. Where the
+// three-valued evaluations at a depth have cost more than plain blocks would have, the subtrees
+// there are swept block after block instead (see FloorMeter).
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "formula/block_eval.h"
 #include "formula/block_registers.h"
@@ -25,49 +28,71 @@ namespace {
 
 constexpr int kMaxWordsLog2 = 3;                    // blocks of up to 8 words, 512 lanes
 constexpr std::size_t kRegisterBudget = 64U << 20;  // bytes of three-valued registers
-constexpr std::int32_t kMinHighToSplit = 3;         // a shorter walk is cheap without analysis
 
 template <std::size_t W>
 class BlockSearch {
  public:
-  BlockSearch(const Program& program, bool first_true)
-      : program_(program), first_true_(first_true), regs_(program) {}
-  SearchOutcome run() {
+  BlockSearch(const Program& program, bool first_true, std::int32_t floor_from, SweepBudget& budget)
+      : program_(program),
+        first_true_(first_true),
+        regs_(program),
+        budget_(budget),
+        meter_(regs_.high, block_cost<W>(program.code), floor_from) {}
+  std::optional<SearchOutcome> run() {
     visit(0);
+    if (budget_.exhausted()) return std::nullopt;
     return outcome_;
   }
 
  private:
   bool visit(std::int32_t depth);
+  bool node(std::int32_t depth);
   bool leaf();
 
   const Program& program_;
   bool first_true_;
   BlockRegisters<W> regs_;
+  SweepBudget& budget_;
+  FloorMeter meter_;
   SearchOutcome outcome_;
 };
 
 template <std::size_t W>
 bool BlockSearch<W>::leaf() {
   std::array<Word, W> value{};
+  budget_.spend(block_cost<W>(program_.code));
   const bool evaluated = run_two_valued<W>(program_.code, regs_.two.data());
   if (evaluated) regs_.two_valued(program_.result, program_.result_negated, value.data());
   const std::int64_t lane = evaluated ? regs_.first_lane(value.data()) : -1;
   if (lane < 0) {
     outcome_.evaluations += regs_.subtree_assignments(regs_.high);
-    return false;
+    return budget_.exhausted();
   }
   outcome_.found = true;
   outcome_.evaluations += static_cast<std::uint64_t>(lane) + 1;
   return true;
 }
 
-// Depth is bounded by the number of variables, not by the formula.
+// True when the search is over: a true assignment found, or the budget spent.
 template <std::size_t W>
 bool BlockSearch<W>::visit(std::int32_t depth) {
   if (depth == regs_.high) return leaf();
+  if (meter_.sweep_plainly(depth)) {
+    return sweep_blocks<W>(program_, regs_, depth, budget_, outcome_) || budget_.exhausted();
+  }
+  const std::uint64_t before = budget_.left;
+  const bool over = node(depth);
+  meter_.record(depth, before - budget_.left);
+  return over;
+}
+
+// Depth is bounded by the number of variables, not by the formula.
+template <std::size_t W>
+bool BlockSearch<W>::node(std::int32_t depth) {
   for (std::int32_t v = depth; v < regs_.high; ++v) regs_.set_high(v, 0, kAllOnes);
   std::array<Word, W> lo{}, hi{};
+  budget_.spend(kThreeValuedCost * block_cost<W>(program_.code));
+  if (budget_.exhausted()) return true;
   const bool evaluated = run_three_valued<W>(program_.code, regs_.three.data());
   if (evaluated) {
     regs_.lo(program_.result, program_.result_negated, lo.data());
@@ -99,34 +124,38 @@ int words_log2_for(const Program& program) {
   return k;
 }
 
-// A short walk needs no analysis. Above it, a conjunction is searched conjunct by conjunct; when
-// only the verdict matters, the variables are first renumbered so that the walk decides
-// conjuncts early.
+// A conjunction is searched conjunct by conjunct.
 template <std::size_t W>
-SearchOutcome search_width(Program& program, bool first_true) {
-  if (program.variables >= BlockRegisters<W>::kLaneBits + kMinHighToSplit) {
-    const std::vector<Conjunct> conjuncts = split_conjuncts(program, !first_true);
-    if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts);
-  }
-  return BlockSearch<W>(program, first_true).run();
+std::optional<SearchOutcome> sweep(const Program& program, const std::vector<Conjunct>& conjuncts,
+                                   bool first_true, std::int32_t floor_from, SweepBudget& budget) {
+  if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, floor_from, budget);
+  return BlockSearch<W>(program, first_true, floor_from, budget).run();
 }
 
 }  // namespace
 
-SearchOutcome block_search(Program& program, bool first_true) {
+std::size_t block_words(const Program& program, const SearchOptions& options) {
+  if (options.words != 0) return options.words;
+  return std::size_t{1} << words_log2_for(program);
+}
+
+std::optional<SearchOutcome> block_search(const Program& program,
+                                          const std::vector<Conjunct>& conjuncts, bool first_true,
+                                          const SearchOptions& options, SweepBudget& budget) {
   if (program.constant) {
     const bool found = program.constant_result;
-    return {found, found ? 1 : saturating_power_of_two(program.variables)};
+    return SearchOutcome{found, found ? 1 : saturating_power_of_two(program.variables)};
   }
-  switch (words_log2_for(program)) {
-    case 0:
-      return search_width<1>(program, first_true);
+  const std::int32_t floor = options.floor_from;
+  switch (block_words(program, options)) {
     case 1:
-      return search_width<2>(program, first_true);
+      return sweep<1>(program, conjuncts, first_true, floor, budget);
     case 2:
-      return search_width<4>(program, first_true);
+      return sweep<2>(program, conjuncts, first_true, floor, budget);
+    case 4:
+      return sweep<4>(program, conjuncts, first_true, floor, budget);
     default:
-      return search_width<8>(program, first_true);
+      return sweep<8>(program, conjuncts, first_true, floor, budget);
   }
 }
 

@@ -14,12 +14,14 @@
 // literal holds) or it is the "or" of its lane literals, a pattern known before the walk starts.
 //
 // Only whole blocks are accepted, so the same walk serves a search for the first true assignment
-// and a search for the verdict.
+// and a search for the verdict. Where narrowing has cost more than plain blocks would have, the
+// subtrees at that depth are swept block after block over the whole program instead (FloorMeter).
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "formula/block_eval.h"
@@ -32,8 +34,9 @@ namespace {
 template <std::size_t W>
 class ConjunctSearch {
  public:
-  ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts);
-  SearchOutcome run();
+  ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
+                 std::int32_t floor_from, SweepBudget& budget);
+  std::optional<SearchOutcome> run();
 
  private:
   // A clause with its high literals as masks and the "or" of its lane literals.
@@ -48,10 +51,14 @@ class ConjunctSearch {
   void narrow(const Clause& c, Word* live) const;
   void narrow_at(std::int32_t depth, Word* live);
   bool visit(std::int32_t depth);
+  bool node(std::int32_t depth);
   Word* live_at(std::int32_t depth) { return live_.data() + static_cast<std::size_t>(depth) * W; }
 
+  const Program& program_;
   const std::vector<Conjunct>& conjuncts_;
   BlockRegisters<W> regs_;
+  SweepBudget& budget_;
+  FloorMeter meter_;
   std::int32_t variables_;
   // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
   std::vector<std::vector<std::uint32_t>> touched_;
@@ -63,9 +70,13 @@ class ConjunctSearch {
 };
 
 template <std::size_t W>
-ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts)
-    : conjuncts_(conjuncts),
+ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
+                                  std::int32_t floor_from, SweepBudget& budget)
+    : program_(program),
+      conjuncts_(conjuncts),
       regs_(program),
+      budget_(budget),
+      meter_(regs_.high, block_cost<W>(program.code), floor_from),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       completed_(static_cast<std::size_t>(regs_.high)),
@@ -113,12 +124,15 @@ void ConjunctSearch<W>::narrow(const Clause& c, Word* live) const {
 // Everything that fixing high variable `depth` can change.
 template <std::size_t W>
 void ConjunctSearch<W>::narrow_at(std::int32_t depth, Word* live) {
-  for (const Clause& c : completed_[static_cast<std::size_t>(depth)]) narrow(c, live);
+  const std::vector<Clause>& clauses = completed_[static_cast<std::size_t>(depth)];
+  budget_.spend(clauses.size() * W);
+  for (const Clause& c : clauses) narrow(c, live);
   for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
 }
 
 template <std::size_t W>
 void ConjunctSearch<W>::narrow(const Conjunct& c, Word* live) {
+  budget_.spend(kThreeValuedCost * block_cost<W>(c.code));
   if (!run_three_valued<W>(c.code, regs_.three.data())) {
     std::fill_n(live, W, Word{0});
     return;
@@ -128,9 +142,21 @@ void ConjunctSearch<W>::narrow(const Conjunct& c, Word* live) {
   for (std::size_t w = 0; w < W; ++w) live[w] &= hi[w];
 }
 
-// Depth is bounded by the number of variables, not by the formula.
+// True when the search is over: a true assignment found, or the budget spent.
 template <std::size_t W>
 bool ConjunctSearch<W>::visit(std::int32_t depth) {
+  if (depth < regs_.high && meter_.sweep_plainly(depth)) {
+    return sweep_blocks<W>(program_, regs_, depth, budget_, outcome_) || budget_.exhausted();
+  }
+  const std::uint64_t before = budget_.left;
+  const bool over = node(depth);
+  if (depth < regs_.high) meter_.record(depth, before - budget_.left);
+  return over;
+}
+
+// Depth is bounded by the number of variables, not by the formula.
+template <std::size_t W>
+bool ConjunctSearch<W>::node(std::int32_t depth) {
   const Word* live = live_at(depth);
   if (depth == regs_.high) {
     const std::int64_t lane = regs_.first_lane(live);
@@ -149,6 +175,7 @@ bool ConjunctSearch<W>::visit(std::int32_t depth) {
     Word* child = live_at(depth + 1);
     std::copy_n(live, W, child);
     narrow_at(depth, child);
+    if (budget_.exhausted()) return true;
     if (regs_.first_lane(child) < 0) {
       outcome_.evaluations += regs_.subtree_assignments(depth + 1);
     } else if (visit(depth + 1)) {
@@ -160,7 +187,7 @@ bool ConjunctSearch<W>::visit(std::int32_t depth) {
 }
 
 template <std::size_t W>
-SearchOutcome ConjunctSearch<W>::run() {
+std::optional<SearchOutcome> ConjunctSearch<W>::run() {
   for (std::int32_t v = 0; v < regs_.high; ++v) regs_.set_high(v, 0, kAllOnes);
   std::fill_n(live_at(0), W, kAllOnes);
   for (const Conjunct& c : conjuncts_) {
@@ -172,19 +199,30 @@ SearchOutcome ConjunctSearch<W>::run() {
     return outcome_;
   }
   visit(0);
+  if (budget_.exhausted()) return std::nullopt;
   return outcome_;
 }
 
 }  // namespace
 
 template <std::size_t W>
-SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts) {
-  return ConjunctSearch<W>(program, conjuncts).run();
+std::optional<SearchOutcome> conjunct_search(const Program& program,
+                                             const std::vector<Conjunct>& conjuncts,
+                                             std::int32_t floor_from, SweepBudget& budget) {
+  return ConjunctSearch<W>(program, conjuncts, floor_from, budget).run();
 }
 
-template SearchOutcome conjunct_search<1>(const Program&, const std::vector<Conjunct>&);
-template SearchOutcome conjunct_search<2>(const Program&, const std::vector<Conjunct>&);
-template SearchOutcome conjunct_search<4>(const Program&, const std::vector<Conjunct>&);
-template SearchOutcome conjunct_search<8>(const Program&, const std::vector<Conjunct>&);
+template std::optional<SearchOutcome> conjunct_search<1>(const Program&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
+                                                         SweepBudget&);
+template std::optional<SearchOutcome> conjunct_search<2>(const Program&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
+                                                         SweepBudget&);
+template std::optional<SearchOutcome> conjunct_search<4>(const Program&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
+                                                         SweepBudget&);
+template std::optional<SearchOutcome> conjunct_search<8>(const Program&,
+                                                         const std::vector<Conjunct>&, std::int32_t,
+                                                         SweepBudget&);
 
 }  // namespace satsweep

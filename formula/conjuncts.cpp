@@ -4,7 +4,12 @@
 // value is false in every lane; it evaluates a conjunct again only when one of its variables is
 // fixed; and, when only the verdict matters, it branches first on the variables that decide the
 // most conjuncts.
+//
+// Or the result as a disjunction: the tree of "or" instructions at its root, each disjunct
+// searched on its own. Negations are pushed through both trees: "not (x or y)" is a conjunction,
+// "not (x and y)" a disjunction.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -65,19 +70,22 @@ Node resolve(const Program& program, const Definitions& defs, Node n) {
   return n;
 }
 
-bool is_and(const Program& program, const Node& n) {
-  if (n.node == kLeaf || n.negated) return false;
+// Whether a value, read as it is met, is an "and" (`disjunction` false) or an "or" of its two
+// operands with their negations as met through it.
+bool joins(const Program& program, const Node& n, bool disjunction) {
+  if (n.node == kLeaf) return false;
   const Instruction& ins = program.code[static_cast<std::size_t>(n.node)];
-  return ins.is_or == 0 && ins.is_xor == 0;
+  if (ins.is_copy != 0 || ins.is_xor != 0) return false;
+  return ((ins.is_or != 0) != n.negated) == disjunction;
 }
 
-// Walks the "and" tree at the root without recursion; calls `spine(i)` for each of its "and"
-// instructions and `conjunct(node)` for each value hanging from it. An unclosed "(" can make one
-// value the operand of several others, so the tree is a graph: each instruction is met once
-// (x and x is x), which keeps the walk linear.
-template <typename OnSpine, typename OnConjunct>
-void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
-                OnConjunct conjunct) {
+// Walks the "and" tree at the root (the "or" tree for a `disjunction`) without recursion; calls
+// `inner(node)` for each of its instructions and `leaf(node)` for each value hanging from it. An
+// unclosed "(" can make one value the operand of several others, so the tree is a graph: each
+// instruction is met once (x and x is x), which keeps the walk linear.
+template <typename OnInner, typename OnLeaf>
+void walk_root(const Program& program, const Definitions& defs, bool disjunction, OnInner inner,
+               OnLeaf leaf) {
   std::vector<Node> todo{{defs.result, program.result, program.result_negated}};
   std::vector<std::uint8_t> seen(program.code.size(), 0);  // bit 0: met plain, bit 1: negated
   while (!todo.empty()) {
@@ -89,12 +97,14 @@ void walk_spine(const Program& program, const Definitions& defs, OnSpine spine,
       if ((met & bit) != 0) continue;
       met |= bit;
     }
-    if (!is_and(program, n)) {
-      conjunct(n);
+    if (!joins(program, n, disjunction)) {
+      leaf(n);
       continue;
     }
-    spine(static_cast<std::size_t>(n.node));
-    const auto [a, b] = operands(program, defs, n.node);
+    inner(n);
+    auto [a, b] = operands(program, defs, n.node);
+    a.negated = a.negated != n.negated;
+    b.negated = b.negated != n.negated;
     todo.push_back(b);
     todo.push_back(a);
   }
@@ -125,6 +135,26 @@ bool claim_cone(const Program& program, const Definitions& defs, const Node& roo
   return true;
 }
 
+// The instructions of a value's cone, in program order.
+std::vector<std::size_t> cone(const Program& program, const Definitions& defs, const Node& root,
+                              std::vector<std::uint32_t>& stamp, std::uint32_t mark) {
+  std::vector<std::size_t> found;
+  std::vector<std::int32_t> todo{root.node};
+  while (!todo.empty()) {
+    const std::int32_t i = todo.back();
+    todo.pop_back();
+    if (i == kLeaf || stamp[static_cast<std::size_t>(i)] == mark) continue;
+    stamp[static_cast<std::size_t>(i)] = mark;
+    found.push_back(static_cast<std::size_t>(i));
+    if (program.code[static_cast<std::size_t>(i)].is_copy == 0) {
+      todo.push_back(defs.a[static_cast<std::size_t>(i)]);
+    }
+    todo.push_back(defs.b[static_cast<std::size_t>(i)]);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 // A clause is an "or" of literals; "not (x and y)" is the "or" of "not x" and "not y".
 void find_clause(const Program& program, const Definitions& defs, const Node& root, Conjunct& c,
                  std::vector<Node>& todo) {
@@ -139,8 +169,7 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
       continue;
     }
     const Instruction& ins = program.code[static_cast<std::size_t>(n.node)];
-    const bool is_or = ins.is_or != 0;
-    if (ins.is_xor != 0 || is_or == n.negated || ++visited > kMaxClauseNodes) return;
+    if (ins.is_xor != 0 || (ins.is_or != 0) == n.negated || ++visited > kMaxClauseNodes) return;
     auto [a, b] = operands(program, defs, n.node);
     a.negated = a.negated != n.negated;
     b.negated = b.negated != n.negated;
@@ -153,16 +182,21 @@ void find_clause(const Program& program, const Definitions& defs, const Node& ro
 struct Split {
   std::vector<Conjunct> conjuncts;
   std::vector<std::uint32_t> owner;  // per instruction: its conjunct's number from 1, or 0
+  // The "and" instructions met unnegated: each bounds the result. A negated "or" does too, but
+  // its value is the complement of the bound, which the interpreters do not test.
+  std::vector<std::size_t> spine;
 };
 
-// Also marks the spine instructions.
-Split split(Program& program, const Definitions& defs) {
+Split split(const Program& program, const Definitions& defs) {
   Split s;
   s.owner.assign(program.code.size(), 0);
   bool shared = false;
   std::vector<Node> todo;
-  walk_spine(
-      program, defs, [&](std::size_t i) { program.code[i].spine = 1; },
+  walk_root(
+      program, defs, false,
+      [&](const Node& n) {
+        if (!n.negated) s.spine.push_back(static_cast<std::size_t>(n.node));
+      },
       [&](const Node& n) {
         Conjunct c;
         c.result = n.reg;
@@ -221,8 +255,16 @@ std::uint64_t permute_bits(std::uint64_t mask, const std::vector<std::uint32_t>&
   return out;
 }
 
+bool analysable(const Program& program) {
+  return !program.constant && program.variables <= 64 &&
+         program.code.size() <= kMaxAnalysedInstructions;
+}
+
+}  // namespace
+
 // The first variables the greedy order chooses become the lanes, the lowest of the search order.
 void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
+  if (program.variables < 2) return;
   const std::int32_t n = program.variables;
   std::vector<std::uint64_t> supports;
   supports.reserve(conjuncts.size());
@@ -233,12 +275,16 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
     renamed[order[k]] = static_cast<std::uint32_t>(n - 1) - static_cast<std::uint32_t>(k);
   }
   auto rename = [&](std::uint32_t r) { return r < static_cast<std::uint32_t>(n) ? renamed[r] : r; };
-  for (Instruction& ins : program.code) {
-    ins.a = rename(ins.a);
-    ins.b = rename(ins.b);
-  }
+  auto rename_code = [&](std::vector<Instruction>& code) {
+    for (Instruction& ins : code) {
+      ins.a = rename(ins.a);
+      ins.b = rename(ins.b);
+    }
+  };
+  rename_code(program.code);
   program.result = rename(program.result);
   for (Conjunct& c : conjuncts) {
+    rename_code(c.code);
     c.result = rename(c.result);
     c.support = permute_bits(c.support, renamed);
     c.positive = permute_bits(c.positive, renamed);
@@ -246,22 +292,55 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   }
 }
 
-}  // namespace
-
-std::vector<Conjunct> split_conjuncts(Program& program, bool reorder) {
-  if (program.constant || program.variables > 64 ||
-      program.code.size() > kMaxAnalysedInstructions) {
-    return {};
-  }
+std::vector<Conjunct> split_conjuncts(const Program& program, std::vector<std::size_t>* spine) {
+  if (!analysable(program)) return {};
   const Definitions defs = find_definitions(program);
   Split s = split(program, defs);
-  if (s.conjuncts.empty()) return {};
-  if (reorder && program.variables >= 2) renumber_variables(program, s.conjuncts);
+  if (spine != nullptr) *spine = std::move(s.spine);
+  if (s.conjuncts.empty()) return {};  // shared: the owners no longer name conjuncts
   for (std::size_t i = 0; i < program.code.size(); ++i) {
     Conjunct* c = s.owner[i] != 0 ? &s.conjuncts[s.owner[i] - 1] : nullptr;
     if (c != nullptr && !c->is_clause) c->code.push_back(program.code[i]);
   }
   return std::move(s.conjuncts);
+}
+
+std::vector<Program> split_disjuncts(const Program& program) {
+  if (program.constant || program.code.size() > kMaxAnalysedInstructions) return {};
+  // Most results are no disjunction: the instruction that writes the result last says so without
+  // the analysis, unless it is a copy.
+  std::size_t last = program.code.size();
+  while (last > 0 && program.code[last - 1].a != program.result) --last;
+  if (last == 0) return {};
+  const Node root{static_cast<std::int32_t>(last - 1), program.result, program.result_negated};
+  if (program.code[last - 1].is_copy == 0 && !joins(program, root, true)) return {};
+  const Definitions defs = find_definitions(program);
+  std::vector<Node> disjuncts;
+  walk_root(
+      program, defs, true, [](const Node&) {}, [&](const Node& n) { disjuncts.push_back(n); });
+  if (disjuncts.size() < 2) return {};
+  std::vector<std::uint32_t> stamp(program.code.size(), 0);
+  std::vector<Program> out;
+  std::size_t copied = 0;
+  for (const Node& d : disjuncts) {
+    const std::vector<std::size_t> own =
+        cone(program, defs, d, stamp, static_cast<std::uint32_t>(out.size() + 1));
+    copied += own.size();
+    if (copied > 2 * program.code.size()) return {};  // shared cones copied over and over
+    Program p;
+    p.variables = program.variables;
+    p.registers = program.registers;
+    p.errors_per_evaluation = program.errors_per_evaluation;
+    p.result = d.reg;
+    p.result_negated = d.negated;
+    p.code.reserve(own.size());
+    for (std::size_t i : own) {
+      p.code.push_back(program.code[i]);
+      p.code.back().spine = 0;
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
 }
 
 }  // namespace satsweep

@@ -5,11 +5,36 @@
 // are that number times the evaluations up to the first true assignment, written at once. Only
 // then does the first true assignment need to be exact; a text that writes no error line only
 // needs its verdict.
+//
+// Which search decides a program:
+//   1. A result that is an "or" of several disjuncts (or a negated "and") is split: each disjunct
+//      is its own program over the same variables, searched alone. The verdict is any
+//      disjunct's; the first true assignment is the earliest of the disjuncts' first true
+//      assignments, so the evaluations are their least (all 2^n when none is true). Without
+//      the first true assignment, the first disjunct found true ends the search.
+//   2. A program (or disjunct) whose result is an "and" of several conjuncts (or a negated "or")
+//      is searched conjunct by conjunct; otherwise block by block.
+//   3. The sweep (either walk, with its floor of plain blocks) runs under a budget of
+//      instruction-words, counted per node: each evaluation adds its instructions times its
+//      words, a three-valued one kThreeValuedCost times that. A program whose plain sweep (every
+//      block, no pruning: instructions x 2^variables / 64) costs less than kUnbudgetedSweep,
+//      a few milliseconds, is swept without a budget: pruning or not, that is no slower than
+//      the learning search would be (a long line over ten letters is one of these). Any other
+//      gets kSweepBudget, about two milliseconds: ten times what a random 3-CNF over 26
+//      letters takes (a fraction of a millisecond), and less than the learning search needs on
+//      the lines that no prefix of an assignment decides (miters of two spellings of one
+//      function over 26 letters: 3 to 15 ms, parities 40 ms, where the sweep needs a second or
+//      two; a larger budget only adds to those, a smaller one risks handing over conjunctions
+//      the walk decides faster). When the budget runs out, the sweep's work is dropped and the
+//      program goes to the learning search, which gives the same outcome and does not care how
+//      many variables there are. A program of more than kMaxLearnedInstructions is swept without
+//      a budget: its clauses would not fit in the memory a line of its length may take.
 
 #include "formula/search.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,7 +108,69 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
   if (outcome.found) flag = true;
 }
 
+constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
+constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
+constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
+// The learning search's clauses take about 300 bytes per instruction, against the eight that the
+// line itself stands for; past this size it would need more memory than the line may, so such a
+// program is swept to the end.
+constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
+
+SearchOutcome constant_outcome(const Program& program) {
+  const bool found = program.constant_result;
+  return {found, found ? 1 : saturating_power_of_two(program.variables)};
+}
+
+// Whether the walk above the block is long enough for the analysis of the root to pay.
+bool worth_splitting(const Program& program, std::size_t words) {
+  const std::int32_t lane_bits = 6 + std::countr_zero(words);
+  return program.variables >= lane_bits + kMinHighToSplit;
+}
+
+std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
+  if (options.budget != 0) return options.budget;
+  if (program.code.size() > kMaxLearnedInstructions) return UINT64_MAX;
+  const std::uint64_t plain = saturating_multiply(
+      program.code.size() + 1, saturating_power_of_two(std::max(program.variables - 6, 0)));
+  return plain < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
+}
+
+// A program that is no disjunction: conjunct by conjunct or block by block, within the budget,
+// then by learning.
+SearchOutcome search_part(Program& program, bool first_true, const SearchOptions& options) {
+  if (program.constant) return constant_outcome(program);
+  const std::size_t words = block_words(program, options);
+  std::vector<Conjunct> conjuncts;
+  if (worth_splitting(program, words)) {
+    std::vector<std::size_t> spine;
+    conjuncts = split_conjuncts(program, &spine);
+    for (std::size_t i : spine) program.code[i].spine = 1;
+    if (!first_true && !conjuncts.empty()) renumber_variables(program, conjuncts);
+  }
+  SweepBudget budget{budget_for(program, options)};
+  const std::optional<SearchOutcome> swept =
+      block_search(program, conjuncts, first_true, options, budget);
+  return swept ? *swept : learning_search(program, first_true);
+}
+
 }  // namespace
+
+SearchOutcome search_program(Program& program, bool first_true, const SearchOptions& options) {
+  if (program.constant) return constant_outcome(program);
+  std::vector<Program> disjuncts;
+  if (worth_splitting(program, block_words(program, options))) {
+    disjuncts = split_disjuncts(program);
+  }
+  if (disjuncts.empty()) return search_part(program, first_true, options);
+  SearchOutcome best{false, saturating_power_of_two(program.variables)};
+  for (Program& d : disjuncts) {
+    const SearchOutcome o = search_part(d, first_true, options);
+    if (!o.found) continue;
+    if (!first_true) return o;
+    if (!best.found || o.evaluations < best.evaluations) best = o;
+  }
+  return best;
+}
 
 void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
                         std::int32_t last, bool& flag) {
@@ -111,7 +198,7 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   fixed_text.reset();  // the program is all that is needed now
   text = std::string();
   const bool first_true = program.errors_per_evaluation > 0;
-  report(block_search(program, first_true), program.errors_per_evaluation, flag);
+  report(search_program(program, first_true), program.errors_per_evaluation, flag);
 }
 
 }  // namespace satsweep

@@ -3,12 +3,12 @@
 //
 //   program.cpp         the text compiled once into a flat program of word-wide instructions
 //   structure.cpp       on the way, the text's structure in canonical form
-//   conjuncts.cpp       the program's result seen as a conjunction
+//   conjuncts.cpp       the program's result seen as a conjunction or a disjunction
+//   search.cpp          search_assignments, and which search decides a program
 //   block_search.cpp    a compiled program searched block by block, pruned on three-valued
 //                       evaluation of partial assignments
 //   conjunct_search.cpp the same walk for a conjunction, conjunct by conjunct
 //   learning_search.cpp a program searched by clause learning, for what the sweep cannot prune
-//   block_unpruned.cpp  every block evaluated, for comparison
 //   small_search.cpp    texts over at most six variables, evaluated straight from the text
 //   search_one_at_a_time.cpp   substitution and evaluation of every assignment in turn
 //   block_eval.h, block_registers.h, lanes.h   the block interpreter, its registers and lanes
@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,7 +134,7 @@ inline bool structure_pays(std::size_t binary_operators, std::int32_t variables)
 // compiler has set), or marks it constant.
 void compile_structure(const StructureBuilder& structure, NodeRef root, Program& program);
 
-// --- conjuncts.cpp: the result seen as a conjunction ---------------------------------------
+// --- conjuncts.cpp: the result seen as a conjunction or a disjunction --------------------
 
 // A conjunct of the result with the instructions that compute it (in program order), the
 // register that holds it afterwards (negated when `negated`) and the variables it depends on
@@ -149,14 +150,24 @@ struct Conjunct {
   std::uint64_t negative = 0;
 };
 
-// The conjuncts of the result (one when the result is no "and" of several), with the "and"
-// instructions above them marked as the spine. With `reorder`, the variables are first
-// renumbered so that the conjuncts are decided as early as possible in the search order: the
-// lowest variables (the block's lanes) and then the first high ones cover as many conjuncts as a
-// greedy choice can; that changes which assignment is found first, so it is only for a search
-// that needs the verdict alone. Empty, and nothing changed, when the program has more than 64
-// variables, is too large for the analysis to pay, or has conjuncts that share instructions.
-std::vector<Conjunct> split_conjuncts(Program& program, bool reorder);
+// The conjuncts of the result (one when the result is no "and" of several); "not (x or y)" is
+// the "and" of "not x" and "not y". Empty when the program has more than 64 variables, is too
+// large for the analysis to pay, or has conjuncts that share instructions. `spine`, when given,
+// receives the "and" instructions at the root that bound the result, conjuncts shared or not.
+std::vector<Conjunct> split_conjuncts(const Program& program,
+                                      std::vector<std::size_t>* spine = nullptr);
+
+// Renumbers the variables of a program and of its conjuncts so that the conjuncts are decided as
+// early as possible in the search order: the lowest variables (the block's lanes) and then the
+// first high ones cover as many conjuncts as a greedy choice can. That changes which assignment
+// is found first, so it is only for a search that needs the verdict alone.
+void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts);
+
+// The disjuncts of the result, each its own program over the same variables (its instructions,
+// in program order): the result is true exactly where one of them is; "not (x and y)" is the "or"
+// of "not x" and "not y". Empty when the result is no "or" of several, or when the disjuncts
+// share so much that copying them would cost more than the program.
+std::vector<Program> split_disjuncts(const Program& program);
 
 // --- the searches ----------------------------------------------------------------------
 
@@ -167,10 +178,39 @@ struct SearchOutcome {
   std::uint64_t evaluations = 0;
 };
 
+// What the searches may spend, and the tests' seam into how they run.
+struct SearchOptions {
+  // Words of lanes per block: 1, 2, 4 or 8; 0 lets the search choose from the program.
+  std::size_t words = 0;
+  // Instruction-words the sweep may evaluate before it hands the program to the learning search;
+  // 0 lets the search choose (see search.cpp).
+  std::uint64_t budget = 0;
+  // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
+  // where pruning stops paying.
+  std::int32_t floor_from = -1;
+};
+
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
 // evaluations exactly; without it the search only settles whether some assignment is true and may
 // stop at any true one (and may renumber the program's variables to get there sooner).
-SearchOutcome block_search(Program& program, bool first_true);
+SearchOutcome search_program(Program& program, bool first_true, const SearchOptions& options = {});
+
+// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0.
+struct SweepBudget {
+  std::uint64_t left = UINT64_MAX;
+  bool exhausted() const { return left == 0; }
+  void spend(std::uint64_t words) { left = words < left ? left - words : 0; }
+};
+
+// The words per block that the sweep of `program` uses.
+std::size_t block_words(const Program& program, const SearchOptions& options);
+
+// The sweep: the program searched block by block (or, for `conjuncts` of two or more, conjunct by
+// conjunct) at the width and floor that `options` set, within `budget`. Nothing when the budget
+// ran out first.
+std::optional<SearchOutcome> block_search(const Program& program,
+                                          const std::vector<Conjunct>& conjuncts, bool first_true,
+                                          const SearchOptions& options, SweepBudget& budget);
 
 struct SmallOutcome {
   SearchOutcome outcome;  // with exact evaluations
@@ -181,10 +221,6 @@ struct SmallOutcome {
 // False, with nothing done, when the text is not one it takes (see small_search.cpp).
 bool small_search(const std::string& text, const LetterVariables& letter_variable,
                   std::int32_t variables, SmallOutcome& out);
-
-// Every assignment evaluated 512 lanes at a time, in order, with no pruning; stops at the first
-// true lane. A baseline for benchmarks.
-bool search_unpruned(const std::string& postfix);
 
 // The plain search: every complete assignment substituted into a copy of the text and evaluated
 // on its own. Same contract as search_assignments.
@@ -206,8 +242,12 @@ inline std::uint64_t saturating_power_of_two(std::int64_t k) {
 // Same outcome as the plain block search over `program`, whose result is the "and" of
 // `conjuncts` (at least two), with exact evaluations: it accepts whole blocks only, so it finds
 // the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
+// Nothing when the budget ran out first.
+// `floor_from` as in SearchOptions.
 template <std::size_t W>
-SearchOutcome conjunct_search(const Program& program, const std::vector<Conjunct>& conjuncts);
+std::optional<SearchOutcome> conjunct_search(const Program& program,
+                                             const std::vector<Conjunct>& conjuncts,
+                                             std::int32_t floor_from, SweepBudget& budget);
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 

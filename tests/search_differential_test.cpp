@@ -1,4 +1,10 @@
 // The fast search against the one-assignment-at-a-time reference on seeded random lines.
+//
+// Every line searched from the first entry is also compiled and searched through the engine's
+// seam at each block width (1, 2, 4 and 8 words, so that the walk above the block reaches lines
+// of few letters), with the walk's floor of plain blocks forced just below the root, and with a
+// budget of one instruction-word (so that the sweep hands over to the learning search at once),
+// with and without the first true assignment asked for.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +16,8 @@
 
 #include "formula/error_line.h"
 #include "formula/formula.h"
+#include "formula/letters.h"
+#include "formula/search.h"
 #include "tests/support/reference_search.h"
 #include "tests/support/rewrites.h"
 
@@ -30,6 +38,17 @@ Observed observe(SearchFn search, const std::vector<std::int32_t>& values, const
   bool flag = false;
   search(values, text, current, last, flag);
   return {flag, error_lines_written() - before};
+}
+
+// What search_assignments would show of the program search under `options`: the flag, and the
+// error lines owed when the first true assignment is asked for. A search for the verdict alone
+// shows its flag only.
+Observed observe_program(const std::string& text, const SearchOptions& options, bool first_true) {
+  const LetterRanks ranks = rank_letters(text);
+  Program program = compile_program(text, ranks.rank, ranks.count);
+  const std::uint64_t per_evaluation = program.errors_per_evaluation;
+  const SearchOutcome o = search_program(program, first_true, options);
+  return {o.found, first_true ? saturating_multiply(per_evaluation, o.evaluations) : 0};
 }
 
 // A random well-formed formula over the first `letters` letters, built without recursion: a
@@ -101,6 +120,35 @@ std::string damage(std::mt19937_64& rng, std::string line) {
   }
 }
 
+// The program search at every width and with a budget that runs out at once, against the
+// reference's flag and, when the first true assignment is asked for, its error lines; counting
+// as the reference does, with one error line per evaluation when the text writes none.
+void expect_same_at_every_width(const std::string& text, const std::string& line,
+                                std::uint64_t seed, const Observed& slow) {
+  const LetterRanks ranks = rank_letters(text);
+  if (compile_program(text, ranks.rank, ranks.count).too_large) return;
+  struct Limits {
+    std::uint64_t budget;
+    std::int32_t floor_from;
+  };
+  for (const Limits limits : {Limits{0, -1}, Limits{0, 1}, Limits{1, -1}}) {
+    for (const std::size_t words : {1U, 2U, 4U, 8U}) {
+      for (const bool first_true : {false, true}) {
+        const Observed fast =
+            observe_program(text, {words, limits.budget, limits.floor_from}, first_true);
+        ASSERT_EQ(fast.flag, slow.flag)
+            << "seed " << seed << " line [" << line << "] words " << words << " budget "
+            << limits.budget << " floor from " << limits.floor_from;
+        if (first_true && slow.error_lines > 0) {
+          ASSERT_EQ(fast.error_lines, slow.error_lines)
+              << "seed " << seed << " line [" << line << "] words " << words << " budget "
+              << limits.budget << " floor from " << limits.floor_from;
+        }
+      }
+    }
+  }
+}
+
 void expect_same_text(const std::string& text, const std::string& line, std::uint64_t seed,
                       std::int32_t current, const std::vector<std::int32_t>& values) {
   const std::int32_t last = static_cast<std::int32_t>(values.size()) - 1;
@@ -110,6 +158,11 @@ void expect_same_text(const std::string& text, const std::string& line, std::uin
                                   << current;
   ASSERT_EQ(fast.error_lines, slow.error_lines)
       << "seed " << seed << " line [" << line << "] current " << current;
+  const bool from_start = current == 0 && std::all_of(values.begin(), values.end(),
+                                                      [](std::int32_t v) { return v == 0; });
+  if (from_start && static_cast<std::int32_t>(values.size()) == rank_letters(text).count) {
+    expect_same_at_every_width(text, line, seed, slow);
+  }
 }
 
 void expect_same(const std::string& line, std::uint64_t seed, std::int32_t current,
@@ -191,6 +244,52 @@ TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
   }
 }
 
+// A random conjunction of 1 to 3 literals, negated ones written "(!x)".
+std::string random_term(std::mt19937_64& rng, int letters) {
+  std::string term;
+  const int width = 1 + static_cast<int>(rng() % 3);
+  for (int k = 0; k < width; ++k) {
+    if (k > 0) term += "*";
+    const std::string letter(1,
+                             static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
+    term += rng() % 2 == 0 ? letter : "(!" + letter + ")";
+  }
+  return term;
+}
+
+// Roots that split into disjuncts (an "or" of sub-lines, or a negated "and" of negated ones) or,
+// through a negation, into conjuncts ("not (t1 or ... or tm)", the clauses of a CNF); an unclosed
+// "(" in front asks for the first true assignment, the earliest over the disjuncts.
+TEST_F(SearchDifferential, AgreesOnDisjunctionsAndNegatedRoots) {
+  for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+    std::mt19937_64 rng(seed * 2654435761U);
+    const int letters = 9 + static_cast<int>(rng() % 4);
+    const int parts = 2 + static_cast<int>(rng() % 3);
+    auto sub_line = [&] {
+      return rng() % 2 == 0 ? random_cnf(rng, letters, 2 + static_cast<int>(rng() % 30))
+                            : random_formula(rng, letters, 3 + static_cast<int>(rng() % 8));
+    };
+    std::string line;
+    switch (seed % 3) {
+      case 0:
+        for (int p = 0; p < parts; ++p) line += (p > 0 ? "+(" : "(") + sub_line() + ")";
+        break;
+      case 1:
+        for (int p = 0; p < parts; ++p) line += (p > 0 ? "*(!(" : "(!(") + sub_line() + "))";
+        line = "!(" + line + ")";
+        break;
+      default:
+        for (int t = 0; t < 3 * letters; ++t)
+          line += (t > 0 ? "+(" : "(") + random_term(rng, letters) + ")";
+        line = "!(" + line + ")";
+        break;
+    }
+    if (rng() % 2 == 0) line = "(" + line;
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
 // Lines built to reach corners of the walk that random lines seldom reach.
 TEST_F(SearchDifferential, AgreesOnCraftedLines) {
   const char* const kLines[] = {
@@ -198,6 +297,17 @@ TEST_F(SearchDifferential, AgreesOnCraftedLines) {
       // the first clause seems to need c and the line seems unsatisfiable.
       "((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
       "(((!a)+(!b)+c)*(!c)*(a+b+d)*(a+b+(!d))*(a+(!b)+d)*(a+(!b)+(!d))*e*f*g*h*i*j*k",
+      // Over nine letters, blocks of one word leave a, b and c above the block. With a=0 the
+      // second conjunct, no clause, fails at both values of b; a=1 must see b open again, or the
+      // first one, (not b) when a=1, seems false and the line unsatisfiable.
+      "((a*(!b))+((!a)*c))*(a+(b*(!b)))*(d+e+f+g+h+i)",
+      "(((a*(!b))+((!a)*c))*(a+(b*(!b)))*(d+e+f+g+h+i)",
+      // Roots that are no "and" and still split: a negated "or", disjunctions of CNFs, a
+      // disjunct that is false.
+      "!((a*b)+((!a)*c)+(d*(!e))+((!d)*f)+(g*h*i)+((!g)*(!h))+(j*(!k))+(!j)+(l*m)+(!l)+(!m))",
+      "((a+b)*((!a)+c)*((!c)+(!b))*(d+e+f)*((!d)+g)*((!g)+h+i)*j*k*l*m)+(a*(!a))",
+      "(((a+b)*((!a)+c)*((!c)+(!b))*(d+e+f)*((!d)+g)*((!g)+h+i)*j*k*l*m)+(a*(!a))",
+      "(((a+b)*((!a)+(!b))*c*d*e*f*g*h*i*j*k*(!l))+((!a)*(!b)*l*m*(!c)*d*e*f*g*h*i*j*k)",
       // "not (a and b)" is the clause "(not a) or (not b)".
       "(!(a*b))*a*b*c*d*e*f*g*h*i*j*k*l*m",
       "(!((!a)*b))*(!a)*b*c*d*e*f*g*h*i*j*k*l*m",

@@ -6,6 +6,8 @@
 // evaluation), or 2^n x (lines per evaluation) when none is true. Assignments count up with
 // entry 0 as the most significant digit.
 
+#include "formula/search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "formula/formula.h"
+#include "formula/letters.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/reference_search.h"
 
@@ -157,6 +160,41 @@ INSTANTIATE_TEST_SUITE_P(
                        2},
             SearchCase{"CompleteAssignmentGiven", "a b ! * ( ", {1, 0}, 2, 1, false, true, 1})),
     case_name);
+
+// How the root splits once negations are pushed through it: the conjunct search must get a CNF
+// however it is written, and a disjunction splits into programs that are searched alone.
+struct RootCase {
+  const char* line;
+  std::size_t disjuncts;  // 0: no split
+  std::size_t conjuncts;  // of the whole line, or of its first disjunct
+  std::size_t clauses;
+};
+
+TEST(RootSplit, PushesNegationsThroughAndAndOr) {
+  const RootCase kCases[] = {
+      {"a*b*(c+d)", 0, 3, 3},
+      {"!(a+b+(c*(!d)))", 0, 3, 3},            // not (a or b or (c and not d)): three clauses
+      {"!((a*b)+((!c)*d))", 0, 2, 2},          // a CNF written as a negated "or" of terms
+      {"(a*(c+d))+(b*(!a))", 2, 2, 2},         // an "or" of two conjunctions
+      {"!((!(a*b))*(!(c+d)))", 3, 2, 2},       // a negated "and": (a and b) or c or d
+      {"((a+b)*((!a)+c))+(a*(!a))", 0, 2, 2},  // the false disjunct folds
+      {"a+b", 2, 1, 1},                        // disjuncts that are variables
+      {"(a+b)*(!(a*(c+d)))", 0, 2, 1},         // "not (a and (c or d))" is no clause
+  };
+  for (const RootCase& c : kCases) {
+    const std::string postfix = infix_to_postfix(c.line);
+    const LetterRanks ranks = rank_letters(postfix);
+    const Program program = compile_program(postfix, ranks.rank, ranks.count);
+    const std::vector<Program> disjuncts = split_disjuncts(program);
+    EXPECT_EQ(disjuncts.size(), c.disjuncts) << c.line;
+    const std::vector<Conjunct> conjuncts =
+        split_conjuncts(disjuncts.empty() ? program : disjuncts.front());
+    EXPECT_EQ(conjuncts.size(), c.conjuncts) << c.line;
+    std::size_t clauses = 0;
+    for (const Conjunct& k : conjuncts) clauses += k.is_clause ? 1 : 0;
+    EXPECT_EQ(clauses, c.clauses) << c.line;
+  }
+}
 
 }  // namespace
 }  // namespace satsweep

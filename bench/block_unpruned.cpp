@@ -4,12 +4,13 @@
 #include <bit>
 #include <vector>
 
+#include "bench/search_unpruned.h"
 #include "formula/block_eval.h"
 #include "formula/lanes.h"
 #include "formula/letters.h"
 #include "formula/search.h"
 
-namespace satsweep {
+namespace satsweep::bench {
 namespace {
 
 constexpr std::size_t kWords = 8;
@@ -52,4 +53,4 @@ bool search_unpruned(const std::string& postfix) {
   return false;
 }
 
-}  // namespace satsweep
+}  // namespace satsweep::bench
