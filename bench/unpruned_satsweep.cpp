@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/search_unpruned.h"
 #include "driver/batch.h"
-#include "formula/search.h"
 
 namespace {
 
 void unpruned_search(std::vector<std::int32_t> /*values*/, std::string text,
                      std::int32_t /*current*/, std::int32_t /*last*/, bool& flag) {
-  if (!flag) flag = satsweep::search_unpruned(text);
+  if (!flag) flag = satsweep::bench::search_unpruned(text);
 }
 
 }  // namespace
