@@ -24,7 +24,8 @@ Structured lines over all 26 letters, unsatisfiable unless said (formula_trees.p
   CNF_NONROOT      12 random 3-CNF (208 clauses) written !(t1+...+tm), (CNF)+(CNF') or
                    CNF+(a*(!a)); half of them satisfiable
 Lines that only exhaustive evaluation decides (for the speed-up over CPUs):
-  EXHAUSTIVE       1 parity miter over 26 letters whose two sides share no structure
+  EXHAUSTIVE       1 parity miter over 26 letters whose sides share no structure: an xor tree
+                   against the conjunction of 4 parities built without xor
   HARD             40 lines: in turn U26 and S26 lines and such parity miters over 22 and 21
                    letters
 
@@ -386,19 +387,22 @@ def family_cnf_nonroot(rng: random.Random, lines: int, _tokens: int) -> List[Lin
 # --- Lines only exhaustive evaluation decides ------------------------------------------------
 
 
-def parity_miter(rng: random.Random, letters: str) -> Line:
+def parity_miter(rng: random.Random, letters: str, constructions: int = 1) -> Line:
     """(X)*(!(Y)): X the parity of the letters as a balanced xor tree over a shuffled order, each
     node in a random spelling; Y the same parity built of "*", "+" and "!" over three parts at a
-    time, in no xor shape. No prefix of an assignment decides a parity, and the two sides share
-    no structure, so neither folding nor pruning settles the line: every assignment is
-    evaluated."""
+    time, in no xor shape, or the conjunction of `constructions` such, each over its own order
+    of the letters (a larger program, each one the same function). No prefix of an assignment
+    decides a parity, and the sides share no structure, so neither folding nor pruning settles
+    the line: every assignment is evaluated."""
     x = trees.balanced_xor(shuffled(rng, letters), lambda: 1 + rng.getrandbits(1))
     y = trees.parity_of_three_parts(shuffled(rng, letters))
+    for _ in range(constructions - 1):
+        y = ("*", y, trees.parity_of_three_parts(shuffled(rng, letters)))
     return never_true(trees.text(("*", x, trees.negate(y))), len(letters))
 
 
 def family_exhaustive(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
-    return [parity_miter(rng, LETTERS) for _ in range(lines)]
+    return [parity_miter(rng, LETTERS, 4) for _ in range(lines)]
 
 
 def family_hard(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
