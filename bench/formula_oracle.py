@@ -11,7 +11,8 @@ Search order: the distinct letters sorted alphabetically, the first one the most
 digit, the all-zeros assignment first.
 """
 
-from typing import List, NamedTuple, Optional, Sequence, Tuple
+import random
+from typing import Dict, List, NamedTuple, Optional, Sequence, Tuple
 
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 OPERANDS = LETTERS + "01"
@@ -65,10 +66,17 @@ def truth_table_outcome(line: str) -> Outcome:
     n = len(letters)
     full = (1 << (1 << n)) - 1
     pattern = {c: _projection(n, k) for k, c in enumerate(letters)}
+    table, per_evaluation = postfix_values(tokens, pattern, full)
+    return _outcome(table != 0, _first_set_bit(table), n, per_evaluation)
+
+
+def postfix_values(tokens: Sequence[str], pattern: Dict[str, int], full: int) -> Tuple[int, int]:
+    """Postfix tokens evaluated on many assignments at once, bit i of pattern[c] being letter
+    c's value in assignment i (every letter of the tokens needs one): the values, bit i for
+    assignment i, and the error lines that each evaluation writes."""
     stack: List[int] = []
     res = 0
     per_evaluation = 0
-    table: Optional[int] = None
     for t in tokens:
         if t in pattern:
             stack.append(pattern[t])
@@ -76,9 +84,7 @@ def truth_table_outcome(line: str) -> Outcome:
             stack.append(full if t == "1" else 0)
         elif t in "!+*":
             if len(stack) < (1 if t == "!" else 2):
-                per_evaluation += 1
-                table = 0
-                break
+                return 0, per_evaluation + 1
             if t == "!":
                 res = full & ~stack.pop()
             else:
@@ -88,9 +94,18 @@ def truth_table_outcome(line: str) -> Outcome:
         else:
             per_evaluation += 1
             stack.append(res)
-    if table is None:
-        table = stack[-1] if stack else 0
-    return _outcome(table != 0, _first_set_bit(table), n, per_evaluation)
+    return (stack[-1] if stack else 0), per_evaluation
+
+
+def sampled_values(line: str, assignments: int, seed: int) -> Tuple[int, Dict[str, int], int]:
+    """The line evaluated on `assignments` random assignments of its letters at once (for lines
+    with too many letters for a truth table): its values, the letters' patterns and the mask of
+    all assignments."""
+    rng = random.Random(seed)
+    tokens = to_postfix(line)
+    full = (1 << assignments) - 1
+    pattern = {c: rng.getrandbits(assignments) for c in sorted({t for t in tokens if t in LETTERS})}
+    return postfix_values(tokens, pattern, full)[0], pattern, full
 
 
 def _first_set_bit(table: int) -> int:

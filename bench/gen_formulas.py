@@ -12,6 +12,22 @@ Families (line counts are the defaults; --lines changes them):
   LONG   20 random formulas of about --tokens (100,000) characters over at most 10 letters
   OPEN   40 lines with a "(" left open, over up to 20 letters, that write error lines
          (about 18 million in all)
+Structured lines over all 26 letters, unsatisfiable unless said (formula_trees.py writes them):
+  MITER            8 lines (A)*(!(A')): A a random and/or/not tree of 512 leaves, A' the same
+                   function with operands swapped and De Morgan rewrites
+  MITER_OPEN       3 such miters behind a "(" left open: 2^26 error lines each
+  XOR_MITER        8 miters of trees of 128 leaves with 30% xor nodes, xor written
+                   (x*(!y))+((!x)*y) in A and in either spelling in A'
+  PARITY2          8 lines (X)*(!(X')): X the parity of all letters as a balanced xor tree, X'
+                   the same tree in the other xor spelling
+  PARITY_SHUFFLED  5 lines (X)*(!(Y)): X and Y balanced xor trees over two orders of the letters
+  CNF_NONROOT      12 random 3-CNF (208 clauses) written !(t1+...+tm), (CNF)+(CNF') or
+                   CNF+(a*(!a)); half of them satisfiable
+Lines that only exhaustive evaluation decides (for the speed-up over CPUs):
+  EXHAUSTIVE       1 parity miter over 26 letters whose sides share no structure: an xor tree
+                   against the conjunction of 4 parities built without xor
+  HARD             40 lines: in turn U26 and S26 lines and such parity miters over 22 and 21
+                   letters
 
 The same family, seed, --lines and --tokens always give the same file. --expect writes, per
 line, what the program must report: "Exists N" or "Not Exists N", N being the number of error
@@ -27,6 +43,7 @@ import sys
 from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 import formula_oracle as oracle
+import formula_trees as trees
 from formula_oracle import LETTERS, Clause, Outcome
 
 Line = Tuple[str, Outcome]
@@ -241,6 +258,168 @@ def family_open(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
     return out
 
 
+# --- Structured families: miters, parity, CNF not at the root --------------------------------
+# Every line here is over all 26 letters. The miters and parity lines are unsatisfiable by
+# construction; each is also evaluated, as the program reads its text, on random assignments,
+# and must be false on all of them (a check of the text, not a proof).
+
+SAMPLED_ASSIGNMENTS = 512
+
+
+def shuffled(rng: random.Random, items: Sequence[str]) -> List[str]:
+    pool = list(items)
+    for i in range(len(pool) - 1):
+        j = i + below(rng, len(pool) - i)
+        pool[i], pool[j] = pool[j], pool[i]
+    return pool
+
+
+def random_leaves(rng: random.Random, count: int) -> List[str]:
+    """`count` leaves in random order, every letter among them."""
+    return shuffled(rng, list(LETTERS) + [pick(rng, LETTERS) for _ in range(count - 26)])
+
+
+def never_true(line: str, letters: int = 26) -> Line:
+    """An unsatisfiable line over `letters` letters, checked false on random assignments."""
+    table, _, _ = oracle.sampled_values(line, SAMPLED_ASSIGNMENTS, len(line))
+    if table != 0 or len(set(line) & set(LETTERS)) != letters:
+        raise AssertionError(f"not an unsatisfiable {letters}-letter line: {line[:80]}...")
+    return line, Outcome(False, 0)
+
+
+def miter(rng: random.Random, leaves: int, p_xor: float) -> str:
+    """(A)*(!(A')): A a random tree (xor nodes in the first spelling), A' its rewrite."""
+    a = trees.random_tree(rng, below, random_leaves(rng, leaves), p_xor, 0.2)
+    a2 = trees.rewrite(rng, a, lambda: 1 + rng.getrandbits(1))
+    return trees.text(("*", a, trees.negate(a2)))
+
+
+def family_miter(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [never_true(miter(rng, 512, 0.0)) for _ in range(lines)]
+
+
+def family_miter_open(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Miters behind one "(" left open: a "(" token after the formula, one error line in each
+    of the 2^26 evaluations."""
+    out = []
+    for _ in range(lines):
+        line, _ = never_true(miter(rng, 512, 0.0))
+        out.append(("(" + line, Outcome(False, 1 << 26)))
+    return out
+
+
+def family_xor_miter(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [never_true(miter(rng, 128, 0.3)) for _ in range(lines)]
+
+
+def family_parity2(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """(X)*(!(X')): X the parity of all letters as a balanced xor tree, X' the same tree in the
+    other spelling, on every other line also with the operands swapped."""
+    out = []
+    for i in range(lines):
+        leaves = shuffled(rng, LETTERS)
+        first, second = (1, 2) if i % 2 == 0 else (2, 1)
+        x = trees.balanced_xor(leaves, lambda: first)
+        if i % 4 < 2:
+            x2 = trees.balanced_xor(leaves, lambda: second)
+        else:
+            x2 = trees.balanced_xor(leaves[::-1], lambda: second)
+        out.append(never_true(trees.text(("*", x, trees.negate(x2)))))
+    return out
+
+
+def family_parity_shuffled(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """(X)*(!(Y)): X and Y the parity of all letters, each a balanced xor tree over its own
+    order of the letters, each node in a random spelling."""
+    out = []
+    for _ in range(lines):
+        def spelling() -> int:
+            return 1 + rng.getrandbits(1)
+        x = trees.balanced_xor(shuffled(rng, LETTERS), spelling)
+        y = trees.balanced_xor(shuffled(rng, LETTERS), spelling)
+        out.append(never_true(trees.text(("*", x, trees.negate(y)))))
+    return out
+
+
+NONROOT_CLAUSES = 208
+
+
+def satisfiable_cnf(rng: random.Random, n: int, m: int) -> Solved:
+    """m clauses planted around a random assignment (so satisfiable), with their first
+    solution."""
+    hidden = [rng.getrandbits(1) for _ in range(n)]
+    clauses = planted_cnf(rng, n, m, hidden)
+    return clauses, oracle.first_solution(n, clauses)
+
+
+def negated_terms_text(letters: str, clauses: Sequence[Clause]) -> str:
+    """!(t1+...+tm), each term the negation of a clause: the CNF written as a negated DNF."""
+    def literal(lit: int) -> str:  # of the negated clause
+        c = letters[abs(lit) - 1]
+        return f"(!{c})" if lit > 0 else c
+
+    return "!(" + "+".join("(" + "*".join(literal(lit) for lit in c) + ")"
+                           for c in clauses) + ")"
+
+
+def family_cnf_nonroot(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Random 3-CNF over 26 letters, 208 clauses, not written as a conjunction at the root; in
+    turn: !(t1+...+tm) unsatisfiable and satisfiable, (CNF)+(CNF') both unsatisfiable and one
+    satisfiable, CNF+(a*(!a)) unsatisfiable and satisfiable."""
+    out = []
+    for i in range(lines):
+        kind = i % 6
+        solved = (unsatisfiable_cnf if kind % 2 == 0 else satisfiable_cnf)(rng, 26, NONROOT_CLAUSES)
+        exists = solved[1] is not None
+        if kind < 2:
+            line = negated_terms_text(LETTERS, solved[0])
+        elif kind < 4:
+            other = unsatisfiable_cnf(rng, 26, NONROOT_CLAUSES)
+            first, second = (solved, other) if rng.getrandbits(1) else (other, solved)
+            line = "(" + cnf_text(LETTERS, first[0]) + ")+(" + cnf_text(LETTERS, second[0]) + ")"
+        else:
+            c = pick(rng, LETTERS)
+            line = cnf_text(LETTERS, solved[0]) + f"+({c}*(!{c}))"
+        out.append((line, Outcome(exists, 0)))
+    return out
+
+
+# --- Lines only exhaustive evaluation decides ------------------------------------------------
+
+
+def parity_miter(rng: random.Random, letters: str, constructions: int = 1) -> Line:
+    """(X)*(!(Y)): X the parity of the letters as a balanced xor tree over a shuffled order, each
+    node in a random spelling; Y the same parity built of "*", "+" and "!" over three parts at a
+    time, in no xor shape, or the conjunction of `constructions` such, each over its own order
+    of the letters (a larger program, each one the same function). No prefix of an assignment
+    decides a parity, and the sides share no structure, so neither folding nor pruning settles
+    the line: every assignment is evaluated."""
+    x = trees.balanced_xor(shuffled(rng, letters), lambda: 1 + rng.getrandbits(1))
+    y = trees.parity_of_three_parts(shuffled(rng, letters))
+    for _ in range(constructions - 1):
+        y = ("*", y, trees.parity_of_three_parts(shuffled(rng, letters)))
+    return never_true(trees.text(("*", x, trees.negate(y))), len(letters))
+
+
+def family_exhaustive(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [parity_miter(rng, LETTERS, 4) for _ in range(lines)]
+
+
+def family_hard(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """In turn: a U26 line, an S26 line with a late planted solution, and two parity miters
+    (see parity_miter) over 22 and 21 letters, unsatisfiable."""
+    out = []
+    for i in range(lines):
+        kind = i % 4
+        if kind == 0:
+            out.append(cnf_line(LETTERS, unsatisfiable_cnf(rng, 26, 208)))
+        elif kind == 1:
+            out.append(cnf_line(LETTERS, late_cnf(rng, 26, 130)))
+        else:
+            out.append(parity_miter(rng, sample_letters(rng, 24 - kind)))
+    return out
+
+
 Family = Callable[[random.Random, int, int], List[Line]]
 FAMILIES: Dict[str, Tuple[Family, int]] = {
     "U26": (family_u26, 20),
@@ -249,6 +428,14 @@ FAMILIES: Dict[str, Tuple[Family, int]] = {
     "SMALL": (family_small, 100_000),
     "LONG": (family_long, 20),
     "OPEN": (family_open, 40),
+    "MITER": (family_miter, 8),
+    "MITER_OPEN": (family_miter_open, 3),
+    "XOR_MITER": (family_xor_miter, 8),
+    "PARITY2": (family_parity2, 8),
+    "PARITY_SHUFFLED": (family_parity_shuffled, 5),
+    "CNF_NONROOT": (family_cnf_nonroot, 12),
+    "HARD": (family_hard, 40),
+    "EXHAUSTIVE": (family_exhaustive, 1),
 }
 
 

@@ -4,13 +4,14 @@
 Builds nothing. Build first, in the repository root:
     cmake --preset bench && cmake --build --preset bench
 Then:
-    python3 bench/run_families.py [BINARY] [--families U26,S26,R20,SMALL,LONG,OPEN] [--runs 5]
+    python3 bench/run_families.py [BINARY] [--families U26,S26,...] [--runs 5]
         [--timeout SECONDS] [--max-lines N] [--reference-lines 5] [--seed 1]
-        [--long-tokens 100000] [--keep DIR]
+        [--long-tokens 100000] [--keep DIR] [--no-compare] [--peer-python /usr/bin/python3]
+        [--peer-timeout 60] [--peer-lines 1000] [--speedup]
 
-BINARY defaults to build/bench/satsweep; report_only, reference_satsweep and search_bench are
-taken from the same folder. Every family is generated into a scratch folder with a fixed seed
-and run --runs times. Per family it prints the median wall time of the whole run, the
+BINARY defaults to build/bench/satsweep; report_only, reference_satsweep, unpruned_satsweep and
+search_bench are taken from the same folder. Every family is generated into a scratch folder with
+a fixed seed and run --runs times. Per family it prints the median wall time of the whole run, the
 per-formula "Time : " values of result.txt (each formula's median over the runs, then their
 median, mean and maximum), the bytes of standard output (sent to a file), the peak resident
 memory, and whether every verdict and the count of error lines are the expected ones. Then the
@@ -23,6 +24,11 @@ ratios, each measured side by side in this run:
          of the same lines generated at a tenth of the length
   OPEN   error lines per second against plain 1 MiB writes of as many bytes, and the same
          run with standard output on /dev/null (counted, not written): the search's share
+Every family, unless --no-compare: after each run of satsweep, z3 and picosat (peer_solvers.py,
+run by --peer-python) and unpruned_satsweep decide the same lines (the first --peer-lines); the
+sums of their solving times, medians over the runs, and the ratios satsweep / best solver and
+satsweep / unpruned, each a median of the runs' ratios. A markdown table of them ends the output.
+--speedup adds whole runs on 1, 2, 4 and 8 CPUs (taskset) of HARD, SMALL and EXHAUSTIVE.
 A run that passes --timeout is killed; its finished lines still count, and the family's other
 runs are skipped.
 """
@@ -45,9 +51,13 @@ BENCH_DIR = Path(__file__).resolve().parent
 sys.path.insert(0, str(BENCH_DIR))
 sys.dont_write_bytecode = True  # keep the source folder clean
 import gen_formulas  # noqa: E402
+import side_by_side  # noqa: E402
+import speedup  # noqa: E402
 from formula_oracle import Outcome  # noqa: E402
 
-FAMILY_ORDER = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN"]
+FAMILY_ORDER = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN", "MITER", "MITER_OPEN", "XOR_MITER",
+                "PARITY2", "PARITY_SHUFFLED", "CNF_NONROOT"]
+OTHER_FAMILIES = ["HARD", "EXHAUSTIVE"]  # run by --speedup; also by name
 ERROR_LINE_BYTES = 9
 GNU_TIME = Path("/usr/bin/time")
 MIB = 1 << 20
@@ -99,16 +109,18 @@ def peak_from_gnu_time(path: Path) -> Optional[int]:
     return None
 
 
-def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = False) -> Run:
+def run_program(binary: Path, folder: Path, timeout: float, to_null: bool = False,
+                prefix: Sequence[str] = ()) -> Run:
     """Runs `binary` in `folder` (which holds input_date.txt), standard output to a file, or
     with `to_null` to /dev/null (which the program only counts into).
 
     Peak memory comes from /usr/bin/time -v where it exists, else from the rusage of the
-    child. The program runs in a process group of its own, so a timeout kills it whole."""
+    child. The program runs in a process group of its own, so a timeout kills it whole. `prefix`
+    goes before the program's name (taskset)."""
     out_path, time_path = folder / "stdout.bin", folder / "time.txt"
     time_path.unlink(missing_ok=True)
     (folder / "result.txt").unlink(missing_ok=True)
-    command = [str(binary)]
+    command = list(prefix) + [str(binary)]
     if GNU_TIME.exists():
         command = [str(GNU_TIME), "-v", "-o", str(time_path)] + command
     with open(os.devnull if to_null else out_path, "wb") as out:
@@ -351,12 +363,74 @@ def make_family(name: str, args, folder: Path, tokens: int = 100_000) -> Family:
     return family
 
 
+# --- Side by side with the general solvers and the unpruned search ---------------------------
+
+
+def comparison_family(family: Family, args) -> Family:
+    """The lines the solvers and the unpruned search take: the first --peer-lines of the
+    family, in a folder of their own when that is fewer than all."""
+    if len(family.lines) <= args.peer_lines:
+        return family
+    sliced = Family(family.name, family.folder / "compare", family.lines[: args.peer_lines],
+                    family.expected[: args.peer_lines])
+    write_input(sliced)
+    return sliced
+
+
+def as_solved(run: Run, count: int) -> side_by_side.Lines:
+    decided = [side_by_side.Solved(e.exists, e.seconds) for e in run.entries[:count]]
+    return decided + [None] * (count - len(decided))
+
+
+class Others:
+    """The solvers' and the unpruned search's results of every run of one family."""
+
+    def __init__(self) -> None:
+        self.peers: List[dict] = []
+        self.unpruned: List[Optional[side_by_side.Lines]] = []
+        self.unpruned_timed_out = False
+
+
+def run_others(sliced: Family, args, unpruned: Path, others: Others) -> None:
+    count = len(sliced.lines)
+    path = sliced.folder / "input_date.txt"
+    others.peers.append({solver: side_by_side.run_peer(args.peer_python, solver, path, count,
+                                                       args.peer_timeout)
+                         for solver in side_by_side.PEERS})
+    if not unpruned.exists() or others.unpruned_timed_out:
+        others.unpruned.append(None)
+        return
+    run = run_program(unpruned, sliced.folder, args.timeout)
+    others.unpruned_timed_out = run.timed_out
+    others.unpruned.append(as_solved(run, count))
+
+
+def print_side_by_side(sliced: Family, runs: Sequence[Run], others: Others):
+    count = len(sliced.lines)
+    comparisons = [side_by_side.compare(as_solved(run, count), peers, unpruned)
+                   for run, peers, unpruned in zip(runs, others.peers, others.unpruned)]
+    summary = side_by_side.summarise(sliced.name, count, comparisons)
+    side_by_side.print_summary(summary, seconds)
+    expected = [o.exists for o in sliced.expected]
+    checks = [f"{solver} {side_by_side.check_verdicts(expected, peers[solver])}"
+              for peers in others.peers[:1] for solver in side_by_side.PEERS]
+    last_unpruned = next((u for u in reversed(others.unpruned) if u is not None), None)
+    if last_unpruned is not None:
+        checks.append(f"unpruned {side_by_side.check_verdicts(expected, last_unpruned)}")
+    print(f"    verdicts: {', '.join(checks)}")
+    return summary
+
+
+# --- Driver ----------------------------------------------------------------------------------
+
+
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     repo = BENCH_DIR.parent
     parser.add_argument("binary", nargs="?", type=Path, default=repo / "build/bench/satsweep")
     parser.add_argument("--families", default=",".join(FAMILY_ORDER),
-                        help="comma-separated subset of " + ",".join(FAMILY_ORDER))
+                        help="comma-separated subset of " + ",".join(FAMILY_ORDER + OTHER_FAMILIES)
+                        + "; empty for none")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=300,
                         help="seconds per run before it is killed (0: none)")
@@ -367,40 +441,88 @@ def parse_args():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--long-tokens", type=int, default=100_000, help="LONG's line length")
     parser.add_argument("--keep", type=Path, help="generate and run in this folder, keep it")
+    parser.add_argument("--no-compare", action="store_true",
+                        help="leave out z3, picosat and the unpruned search")
+    parser.add_argument("--peer-python", type=Path, default=Path("/usr/bin/python3"),
+                        help="interpreter with z3 and pycosat")
+    parser.add_argument("--peer-timeout", type=float, default=60,
+                        help="seconds per solver call before it is stopped (0: none)")
+    parser.add_argument("--peer-lines", type=int, default=1000,
+                        help="lines of a family compared side by side (the first N)")
+    parser.add_argument("--speedup", action="store_true",
+                        help="also the table of 1, 2, 4 and 8 CPUs on HARD, SMALL, EXHAUSTIVE")
     args = parser.parse_args()
     args.families = [f.strip().upper() for f in args.families.split(",") if f.strip()]
-    unknown = [f for f in args.families if f not in FAMILY_ORDER]
+    unknown = [f for f in args.families if f not in FAMILY_ORDER + OTHER_FAMILIES]
     if unknown:
         parser.error(f"unknown families: {','.join(unknown)}")
     return args
 
 
+def run_family(name: str, args, binary: Path, scratch: Path):
+    """The family's runs, each one satsweep's and, beside it, the solvers' and the unpruned
+    search's; then its figures. Returns its side-by-side summary, if any."""
+    tools = binary.parent
+    family = make_family(name, args, scratch / name, args.long_tokens)
+    sliced = comparison_family(family, args)
+    runs: List[Run] = []
+    others = Others()
+    for _ in range(args.runs):
+        runs.append(run_program(binary, family.folder, args.timeout))
+        if not args.no_compare:
+            run_others(sliced, args, tools / "unpruned_satsweep", others)
+        if runs[-1].timed_out:
+            break
+    print_family(family, runs)
+    if name == "U26":
+        ratio_u26(tools / "search_bench", args.timeout)
+    elif name == "R20":
+        ratio_r20(family, args, runs, tools / "reference_satsweep")
+    elif name == "SMALL":
+        ratio_small(family, args, binary, tools / "report_only")
+    elif name == "LONG":
+        ratio_long(family, args, runs, binary)
+    elif name == "OPEN":
+        ratio_open(family, args, runs, binary)
+    summary = None if args.no_compare else print_side_by_side(sliced, runs, others)
+    sys.stdout.flush()
+    return summary
+
+
+def run_speedup(args, binary: Path, scratch: Path) -> None:
+    print(f"speed-up over CPUs: {args.runs} rounds, CPU lists {speedup.cpu_lists()}")
+    rows = []
+    for name in ("HARD", "SMALL", "EXHAUSTIVE"):
+        family = make_family(name, args, scratch / f"speedup-{name}")
+
+        def run_on(cpus: str, folder: Path = family.folder) -> Run:
+            return run_program(binary, folder, args.timeout, prefix=speedup.taskset_prefix(cpus))
+
+        rows.append(speedup.measure(name, family, args.runs, run_on, check_outcomes))
+        speedup.print_row(rows[-1], seconds)
+        sys.stdout.flush()
+    print("\n" + speedup.markdown_table(rows, seconds))
+
+
 def main() -> int:
     args = parse_args()
     binary = args.binary.resolve()
-    tools = binary.parent
     if not binary.exists():
         sys.exit(f"{binary} not found; build with: cmake --preset bench && cmake --build --preset"
                  " bench")
     scratch = args.keep or Path(tempfile.mkdtemp(prefix="satsweep-bench-"))
     print(f"binary {binary}; {args.runs} runs per family; timeout {args.timeout:g} s per run;"
           f" seed {args.seed}; load average {os.getloadavg()[0]:.2f}")
+    summaries = []
     try:
         for name in args.families:
-            family = make_family(name, args, scratch / name, args.long_tokens)
-            runs = run_many(binary, family.folder, args.runs, args.timeout)
-            print_family(family, runs)
-            if name == "U26":
-                ratio_u26(tools / "search_bench", args.timeout)
-            elif name == "R20":
-                ratio_r20(family, args, runs, tools / "reference_satsweep")
-            elif name == "SMALL":
-                ratio_small(family, args, binary, tools / "report_only")
-            elif name == "LONG":
-                ratio_long(family, args, runs, binary)
-            elif name == "OPEN":
-                ratio_open(family, args, runs, binary)
-            sys.stdout.flush()
+            summary = run_family(name, args, binary, scratch)
+            if summary is not None:
+                summaries.append(summary)
+        if summaries:
+            print("\n" + side_by_side.markdown_table(summaries, seconds))
+        if args.speedup:
+            run_speedup(args, binary, scratch)
     finally:
         if not args.keep:
             shutil.rmtree(scratch, ignore_errors=True)

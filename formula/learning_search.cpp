@@ -15,12 +15,14 @@
 
 #include <atomic>
 #include <cadical.hpp>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "formula/search.h"
@@ -35,13 +37,22 @@ constexpr int kUnsatisfiable = 20;
 // threads that run searches at once must not do them at the same time.
 std::mutex solver_lifetime_mutex;
 
+using Clock = std::chrono::steady_clock;
+
+// Stops the solver once `cancel` is set or the deadline has passed.
 class CancelFlag : public CaDiCaL::Terminator {
  public:
-  explicit CancelFlag(const std::atomic<bool>* cancel) : cancel_(cancel) {}
-  bool terminate() override { return cancel_->load(std::memory_order_relaxed); }
+  CancelFlag(const std::atomic<bool>* cancel, Clock::time_point deadline)
+      : cancel_(cancel), deadline_(deadline) {}
+  bool active() const { return cancel_ != nullptr || deadline_ != Clock::time_point::max(); }
+  bool terminate() override {
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return true;
+    return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_;
+  }
 
  private:
   const std::atomic<bool>* cancel_;
+  Clock::time_point deadline_;
 };
 
 // Deletes a solver under solver_lifetime_mutex.
@@ -58,13 +69,14 @@ struct DeleteSolver {
 // variable is set (and aborts when two solvers live at once).
 class Solver {
  public:
-  explicit Solver(const std::atomic<bool>* cancel) : cancel_flag_(cancel) {
+  Solver(const std::atomic<bool>* cancel, Clock::time_point deadline)
+      : cancel_flag_(cancel, deadline) {
     {
       const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
       solver_.reset(new CaDiCaL::Solver);
     }
     solver_->set("quiet", 1);  // over every message and report, whatever else is set
-    if (cancel != nullptr) solver_->connect_terminator(&cancel_flag_);
+    if (cancel_flag_.active()) solver_->connect_terminator(&cancel_flag_);
   }
 
   void clause(std::initializer_list<int> literals) {
@@ -195,13 +207,16 @@ std::uint64_t evaluations_up_to(const std::vector<bool>& assignment) {
 
 }  // namespace
 
-SearchOutcome learning_search(const Program& program, bool first_true,
-                              const std::atomic<bool>* cancel) {
+namespace {
+
+// The search proper; an outcome of no evaluations when it was stopped first.
+SearchOutcome learn(const Program& program, bool first_true, const std::atomic<bool>* cancel,
+                    Clock::time_point deadline) {
   if (program.constant) {
     const bool found = program.constant_result;
     return {found, found ? 1 : saturating_power_of_two(program.variables)};
   }
-  Solver solver(cancel);
+  Solver solver(cancel, deadline);
   solver.clause({encode(program, solver)});
   // A hint, which the solver's own phases may override: a first model with more of the
   // variables 0 leaves fewer of them to try at 0.
@@ -233,6 +248,20 @@ SearchOutcome learning_search(const Program& program, bool first_true,
     }
   }
   return {true, evaluations_up_to(model)};
+}
+
+}  // namespace
+
+SearchOutcome learning_search(const Program& program, bool first_true,
+                              const std::atomic<bool>* cancel) {
+  return learn(program, first_true, cancel, Clock::time_point::max());
+}
+
+std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
+                                                 std::chrono::nanoseconds limit) {
+  const SearchOutcome outcome = learn(program, first_true, nullptr, Clock::now() + limit);
+  if (outcome.evaluations == 0) return std::nullopt;
+  return outcome;
 }
 
 }  // namespace satsweep

@@ -298,7 +298,7 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
     pushes += (operands == 0 && ch != ' ') ? 1 : 0;
   }
   const bool build_structure =
-      structure_pays(binary_operators, variables) && !plain_cnf(text, letter_variable);
+      structure_pays(binary_operators, pushes, variables) && !plain_cnf(text, letter_variable);
   Compiler c(variables, binary_operators, pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];

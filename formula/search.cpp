@@ -29,12 +29,21 @@
 //      program goes to the learning search, which gives the same outcome and does not care how
 //      many variables there are. A program of more than kMaxLearnedInstructions is swept without
 //      a budget: its clauses would not fit in the memory a line of its length may take.
+//   4. The learning search loses to the sweep where nothing but exhaustive evaluation decides
+//      (parities it cannot see as such), so it gets a time of its own: an eighth of what the
+//      plain sweep is estimated to take (learning_time_for), 20 ms at least. When that runs out
+//      the sweep runs again to the end, without a budget: a line no prefix decides costs at most
+//      about 1.1 times the plain sweep, and one the learning search decides, only its time.
+//   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
+//      shared_search instead: the sweep cut into slices for the idle threads, with the learning
+//      search beside it, the first to settle the outcome ending the others.
 
 #include "formula/search.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -116,6 +125,7 @@ constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
 // line itself stands for; past this size it would need more memory than the line may, so such a
 // program is swept to the end.
 constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
+constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
 
 SearchOutcome constant_outcome(const Program& program) {
   const bool found = program.constant_result;
@@ -128,12 +138,24 @@ bool worth_splitting(const Program& program, std::size_t words) {
   return program.variables >= lane_bits + kMinHighToSplit;
 }
 
+// Instruction-words of the plain sweep: every block of 64 lanes, no pruning.
+std::uint64_t plain_sweep_words(const Program& program) {
+  return saturating_multiply(program.code.size() + 1,
+                             saturating_power_of_two(std::max(program.variables - 6, 0)));
+}
+
 std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.budget != 0) return options.budget;
   if (program.code.size() > kMaxLearnedInstructions) return UINT64_MAX;
-  const std::uint64_t plain = saturating_multiply(
-      program.code.size() + 1, saturating_power_of_two(std::max(program.variables - 6, 0)));
-  return plain < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
+  return plain_sweep_words(program) < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
+}
+
+// An eighth of what the plain sweep would take, at about a nanosecond per instruction-word, and
+// never less than kMinLearningTime.
+std::chrono::nanoseconds learning_time_for(const Program& program) {
+  const std::uint64_t share = plain_sweep_words(program) / 8;
+  const auto capped = std::min<std::uint64_t>(share, std::uint64_t{1} << 62);
+  return std::max(std::chrono::nanoseconds(static_cast<std::int64_t>(capped)), kMinLearningTime);
 }
 
 // A program that is no disjunction: conjunct by conjunct or block by block, within the budget,
@@ -156,7 +178,11 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   if (work != nullptr && worth_sharing(program, options)) {
     return shared_search(program, conjuncts, first_true, options, *work);
   }
-  return learning_search(program, first_true);
+  if (auto learned = learning_search_for(program, first_true, learning_time_for(program))) {
+    return *learned;
+  }
+  SweepBudget unlimited;
+  return *block_search(program, conjuncts, first_true, options, unlimited);
 }
 
 }  // namespace

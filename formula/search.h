@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -119,14 +120,16 @@ class StructureBuilder {
   std::vector<std::uint32_t> table_;  // open addressing: 1 + the index into nodes_, or 0
 };
 
-// Whether the structure of a text with this many binary operators is built. Beyond 2^18 of them
-// the program is written straight from the text, since the structure's tables would cost more
-// memory than the bound a line may take. Below 12 variables the sweep evaluates at most eight
-// blocks, which costs less than hashing a long text: there only texts of at most 4096 binary
-// operators (a few microseconds of hashing) are built.
+// Whether the structure of a text with this many binary operators and operands (every token that
+// pushes a value) is built. Beyond 2^18 operators, or as many operands, the program is written
+// straight from the text, since the structure's tables would cost more memory than the bound a
+// line may take. Below 12 variables the sweep evaluates at most eight blocks, which costs less
+// than hashing a long text: there only texts of at most 4096 binary operators (a few
+// microseconds of hashing) are built.
 inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
-inline bool structure_pays(std::size_t binary_operators, std::int32_t variables) {
-  return binary_operators <= kMaxStructureOperators &&
+inline bool structure_pays(std::size_t binary_operators, std::size_t operands,
+                           std::int32_t variables) {
+  return binary_operators <= kMaxStructureOperators && operands <= kMaxStructureOperators + 1 &&
          (variables >= 12 || binary_operators <= 4096);
 }
 
@@ -290,5 +293,9 @@ SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>&
 // is given and becomes true, the search stops soon and its outcome means nothing.
 SearchOutcome learning_search(const Program& program, bool first_true,
                               const std::atomic<bool>* cancel = nullptr);
+
+// The learning search given `limit` of time: its outcome, or nothing when the time ran out first.
+std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
+                                                 std::chrono::nanoseconds limit);
 
 }  // namespace satsweep

@@ -72,7 +72,16 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
   EXPECT_TRUE(match.tail_empty);
 }
 
-class KilledInAStream : public testing::TestWithParam<int> {};
+class KilledInAStream : public testing::TestWithParam<int> {
+ protected:
+  // The kernel copies a write into a file a page at a time and gives up between pages for a
+  // signal that cannot wait; so SIGKILL, and only SIGKILL, may leave the start of the one entry
+  // that crossed a page boundary, and then the report ends exactly at that boundary.
+  bool cut_at_a_page_by_sigkill(const ReportMatch& match, std::size_t size) const {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return GetParam() == SIGKILL && match.tail_ok && size % page == 0;
+  }
+};
 
 // The program is stopped at whatever point it reached in a long stream of lines, several times
 // at random moments: an entry written in pieces, or a buffer flushed when full, would leave a
@@ -100,8 +109,9 @@ TEST_P(KilledInAStream, LeavesWholeEntriesOnly) {
     kill(program.pid(), GetParam());
     const RunResult run = program.finish();
 
-    const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
-    EXPECT_TRUE(is_whole_entry_prefix(match))
+    const std::string report = dir.read_file("result.txt").value_or("");
+    const ReportMatch match = match_report(report, entries);
+    EXPECT_TRUE(is_whole_entry_prefix(match) || cut_at_a_page_by_sigkill(match, report.size()))
         << "kill " << k << " at " << at << " bytes: " << match.fault
         << "; whole entries: " << match.whole_entries;
     EXPECT_GT(match.whole_entries, 0U);
