@@ -176,7 +176,8 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   if (swept) return *swept;
   SharedWork* work = installed_shared_work();
   if (work != nullptr && worth_sharing(program, options)) {
-    return shared_search(program, conjuncts, first_true, options, *work);
+    return shared_search(program, conjuncts, first_true, options, *work,
+                         learning_time_for(program));
   }
   if (auto learned = learning_search_for(program, first_true, learning_time_for(program))) {
     return *learned;

@@ -279,10 +279,12 @@ class SharedWork;
 bool worth_sharing(const Program& program, const SearchOptions& options);
 
 // The same outcome as the sweep of `program` (block_search without a budget) or the learning
-// search: the sweep cut into slices of its first high variables and the learning search beside
-// it, run as the tasks of one offer on `work`; the first to settle the outcome cancels the rest.
+// search: the sweep cut into slices of its first high variables and the learning search (given
+// `learning_time`) beside it, run as the tasks of one offer on `work`; the first to settle the
+// outcome cancels the rest.
 SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
-                            bool first_true, const SearchOptions& options, SharedWork& work);
+                            bool first_true, const SearchOptions& options, SharedWork& work,
+                            std::chrono::nanoseconds learning_time);
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 
@@ -294,8 +296,10 @@ SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>&
 SearchOutcome learning_search(const Program& program, bool first_true,
                               const std::atomic<bool>* cancel = nullptr);
 
-// The learning search given `limit` of time: its outcome, or nothing when the time ran out first.
+// The learning search given `limit` of time: its outcome, or nothing when the time ran out first
+// (or `cancel`, when given, became true).
 std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
-                                                 std::chrono::nanoseconds limit);
+                                                 std::chrono::nanoseconds limit,
+                                                 const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace satsweep

@@ -1,7 +1,8 @@
 // A hard program's search shared with idle threads.
 //
 // The walk over the high variables is cut at its first kSliceBits variables into slices, one
-// task each, and the learning search is one more task beside them. Every slice reports its own
+// task each, and the learning search is one more task beside them, with the time the search on
+// one thread would give it. Every slice reports its own
 // outcome, counted from its first assignment. The outcome of the whole walk is settled as soon
 // as the slices before some slice are all known to hold no true assignment and that slice is
 // known: then it is found there, after every assignment of the slices before it (or nowhere,
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -39,11 +41,12 @@ std::int32_t high_variables(const Program& program, const SearchOptions& options
 class SharedSearch {
  public:
   SharedSearch(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
-               const SearchOptions& options)
+               const SearchOptions& options, std::chrono::nanoseconds learning_time)
       : program_(program),
         conjuncts_(conjuncts),
         first_true_(first_true),
         options_(options),
+        learning_time_(learning_time),
         slices_(std::size_t{1} << kSliceBits),
         slice_assignments_(saturating_power_of_two(program.variables - kSliceBits)),
         cancel_(slices_ + 1),
@@ -69,10 +72,12 @@ class SharedSearch {
   void learn() {
     std::atomic<bool>& cancel = cancel_[slices_];
     if (cancel.load()) return;
-    const SearchOutcome learned = learning_search(program_, first_true_, &cancel);
-    if (cancel.load()) return;  // settled by the sweep meanwhile: `learned` means nothing
+    const std::optional<SearchOutcome> learned =
+        learning_search_for(program_, first_true_, learning_time_, &cancel);
+    // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
+    if (!learned || cancel.load()) return;
     const std::lock_guard<std::mutex> lock(mutex_);
-    settle(learned);
+    settle(*learned);
   }
 
   void sweep(std::size_t slice) {
@@ -128,6 +133,7 @@ class SharedSearch {
   const std::vector<Conjunct>& conjuncts_;
   const bool first_true_;
   const SearchOptions options_;
+  const std::chrono::nanoseconds learning_time_;
   const std::size_t slices_;
   const std::uint64_t slice_assignments_;
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
@@ -149,8 +155,9 @@ bool worth_sharing(const Program& program, const SearchOptions& options) {
 }
 
 SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
-                            bool first_true, const SearchOptions& options, SharedWork& work) {
-  return SharedSearch(program, conjuncts, first_true, options).run(work);
+                            bool first_true, const SearchOptions& options, SharedWork& work,
+                            std::chrono::nanoseconds learning_time) {
+  return SharedSearch(program, conjuncts, first_true, options, learning_time).run(work);
 }
 
 }  // namespace satsweep

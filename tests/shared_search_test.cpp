@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -140,7 +141,8 @@ TEST(SharedSearch, GivesTheSweepsOutcomeWithAndWithoutHelpers) {
         for (const bool first_true : {true, false}) {
           const SearchOutcome whole = sweep(c, first_true);
           const SearchOutcome shared =
-              shared_search(c.program, c.conjuncts, first_true, options, work);
+              shared_search(c.program, c.conjuncts, first_true, options, work,
+                            seed % 3 == 0 ? std::chrono::nanoseconds(0) : std::chrono::seconds(10));
           ASSERT_EQ(shared.found, whole.found) << "seed " << seed << " " << line;
           if (first_true) {
             ASSERT_EQ(shared.evaluations, whole.evaluations) << "seed " << seed << " " << line;
