@@ -191,6 +191,9 @@ struct SearchOptions {
   // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
   // where pruning stops paying.
   std::int32_t floor_from = -1;
+  // The time the learning search may take once the budget has run out, after which the sweep
+  // runs to the end; 0 lets the search choose (see search.cpp).
+  std::chrono::nanoseconds learning_time{0};
 };
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
