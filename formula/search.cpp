@@ -174,12 +174,13 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   const std::optional<SearchOutcome> swept =
       block_search(program, conjuncts, first_true, options, budget);
   if (swept) return *swept;
+  const std::chrono::nanoseconds learning_time =
+      options.learning_time.count() != 0 ? options.learning_time : learning_time_for(program);
   SharedWork* work = installed_shared_work();
   if (work != nullptr && worth_sharing(program, options)) {
-    return shared_search(program, conjuncts, first_true, options, *work,
-                         learning_time_for(program));
+    return shared_search(program, conjuncts, first_true, options, *work, learning_time);
   }
-  if (auto learned = learning_search_for(program, first_true, learning_time_for(program))) {
+  if (auto learned = learning_search_for(program, first_true, learning_time)) {
     return *learned;
   }
   SweepBudget unlimited;

@@ -201,6 +201,9 @@ struct SearchOptions {
   // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
   // where pruning stops paying.
   std::int32_t floor_from = -1;
+  // The time the learning search may take once the budget has run out, after which the sweep
+  // runs to the end; 0 lets the search choose (see search.cpp).
+  std::chrono::nanoseconds learning_time{0};
   // The part of the walk to search, for a search shared among threads (shared_search.cpp).
   SweepSlice slice;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -120,9 +121,10 @@ std::string damage(std::mt19937_64& rng, std::string line) {
   }
 }
 
-// The program search at every width and with a budget that runs out at once, against the
-// reference's flag and, when the first true assignment is asked for, its error lines; counting
-// as the reference does, with one error line per evaluation when the text writes none.
+// The program search at every width, with a budget that runs out at once, and with the learning
+// search given no time after it, against the reference's flag and, when the first true
+// assignment is asked for, its error lines; counting as the reference does, with one error line
+// per evaluation when the text writes none.
 void expect_same_at_every_width(const std::string& text, const std::string& line,
                                 std::uint64_t seed, const Observed& slow) {
   const LetterRanks ranks = rank_letters(text);
@@ -130,12 +132,15 @@ void expect_same_at_every_width(const std::string& text, const std::string& line
   struct Limits {
     std::uint64_t budget;
     std::int32_t floor_from;
+    std::chrono::nanoseconds learning_time;  // 1 ns: the learning search gives up at once
   };
-  for (const Limits limits : {Limits{0, -1}, Limits{0, 1}, Limits{1, -1}}) {
+  using std::chrono::nanoseconds;
+  for (const Limits limits : {Limits{0, -1, nanoseconds{0}}, Limits{0, 1, nanoseconds{0}},
+                              Limits{1, -1, nanoseconds{0}}, Limits{1, -1, nanoseconds{1}}}) {
     for (const std::size_t words : {1U, 2U, 4U, 8U}) {
       for (const bool first_true : {false, true}) {
-        const Observed fast =
-            observe_program(text, {words, limits.budget, limits.floor_from, {}}, first_true);
+        const Observed fast = observe_program(
+            text, {words, limits.budget, limits.floor_from, limits.learning_time, {}}, first_true);
         ASSERT_EQ(fast.flag, slow.flag)
             << "seed " << seed << " line [" << line << "] words " << words << " budget "
             << limits.budget << " floor from " << limits.floor_from;
