@@ -12,8 +12,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/cpus.h"
 #include "driver/files.h"
 #include "driver/line_steps.h"
+#include "driver/parallel_batch.h"
 
 namespace satsweep {
 namespace {
@@ -33,12 +35,9 @@ bool decide_within_memory(LineSearch search, std::vector<std::int32_t>& values, 
   return false;
 }
 
-}  // namespace
-
-BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch search) {
+// The plain loop: each line read, decided and committed before the next is read.
+BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report, LineSearch search) {
   BatchOutcome outcome;
-  const std::ios::iostate old_exceptions = input.exceptions();
-  input.exceptions(std::ios::badbit);
   std::vector<std::int32_t> values;
   std::string line;
   for (;;) {
@@ -51,6 +50,17 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch sea
     ++outcome.lines;
     if (!outcome.report_failed && !commit_entry(report, line)) outcome.report_failed = true;
   }
+  return outcome;
+}
+
+}  // namespace
+
+BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch search,
+                       std::size_t cpus) {
+  const std::ios::iostate old_exceptions = input.exceptions();
+  input.exceptions(std::ios::badbit);
+  const BatchOutcome outcome = cpus > 1 ? run_batch_in_parallel(input, report, search, cpus)
+                                        : run_batch_in_order(input, report, search);
   input.clear();
   input.exceptions(old_exceptions);
   return outcome;
@@ -61,7 +71,7 @@ int run_batch(LineSearch search) {
   InputFile input_file(kInputName);
   std::istream input(&input_file);
   std::ostream report(&report_file);
-  const BatchOutcome outcome = run_batch(input, report, search);
+  const BatchOutcome outcome = run_batch(input, report, search, threads_for(usable_cpus()));
 
   int status = 0;
   if (input_file.error() != 0) tell(kInputName, std::strerror(input_file.error()));

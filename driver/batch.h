@@ -7,6 +7,7 @@
 // are still decided, since their error lines on standard output are part of what a run shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -29,14 +30,17 @@ struct BatchOutcome {
 
 // Reads lines from `input` until its end, decides each and writes its entry to `report` in one
 // write, flushed. Stops at a line that cannot be read or decided for lack of memory. Writes
-// nothing to standard error: the caller tells what the outcome means.
+// nothing to standard error: the caller tells what the outcome means. With one CPU each line is
+// decided after the previous entry is written; with more, lines are read and decided ahead on
+// as many threads (parallel_batch.h), and the report, the error lines and the outcome are the
+// same.
 BatchOutcome run_batch(std::istream& input, std::ostream& report,
-                       LineSearch search = search_assignments);
+                       LineSearch search = search_assignments, std::size_t cpus = 1);
 
 // Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
 // the input, and tells on standard error what went wrong. Returns the exit status: 1 when the
-// report could not be written or a line did not fit in memory, else 0. Benchmarks swap in
-// another `search`.
+// report could not be written or a line did not fit in memory, else 0. It uses every CPU the
+// process may run on. Benchmarks swap in another `search`.
 int run_batch(LineSearch search = search_assignments);
 
 // Makes writes safe: a closed pipe or a file-size limit no longer ends the process (the write

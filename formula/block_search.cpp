@@ -32,14 +32,21 @@ constexpr std::size_t kRegisterBudget = 64U << 20;  // bytes of three-valued reg
 template <std::size_t W>
 class BlockSearch {
  public:
-  BlockSearch(const Program& program, bool first_true, std::int32_t floor_from, SweepBudget& budget)
+  BlockSearch(const Program& program, bool first_true, const SearchOptions& options,
+              SweepBudget& budget)
       : program_(program),
         first_true_(first_true),
         regs_(program),
         budget_(budget),
-        meter_(regs_.high, block_cost<W>(program.code), floor_from) {}
+        meter_(regs_.high, block_cost<W>(program.code), options.floor_from),
+        slice_(options.slice) {}
+  // A slice's prefix stays fixed: the walk starts below it.
   std::optional<SearchOutcome> run() {
-    visit(0);
+    for (std::int32_t v = 0; v < slice_.bits; ++v) {
+      const Word value = slice_.value(v) ? kAllOnes : Word{0};
+      regs_.set_high(v, value, value);
+    }
+    visit(slice_.bits);
     if (budget_.exhausted()) return std::nullopt;
     return outcome_;
   }
@@ -54,6 +61,7 @@ class BlockSearch {
   BlockRegisters<W> regs_;
   SweepBudget& budget_;
   FloorMeter meter_;
+  SweepSlice slice_;
   SearchOutcome outcome_;
 };
 
@@ -127,9 +135,10 @@ int words_log2_for(const Program& program) {
 // A conjunction is searched conjunct by conjunct.
 template <std::size_t W>
 std::optional<SearchOutcome> sweep(const Program& program, const std::vector<Conjunct>& conjuncts,
-                                   bool first_true, std::int32_t floor_from, SweepBudget& budget) {
-  if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, floor_from, budget);
-  return BlockSearch<W>(program, first_true, floor_from, budget).run();
+                                   bool first_true, const SearchOptions& options,
+                                   SweepBudget& budget) {
+  if (conjuncts.size() >= 2) return conjunct_search<W>(program, conjuncts, options, budget);
+  return BlockSearch<W>(program, first_true, options, budget).run();
 }
 
 }  // namespace
@@ -146,16 +155,15 @@ std::optional<SearchOutcome> block_search(const Program& program,
     const bool found = program.constant_result;
     return SearchOutcome{found, found ? 1 : saturating_power_of_two(program.variables)};
   }
-  const std::int32_t floor = options.floor_from;
   switch (block_words(program, options)) {
     case 1:
-      return sweep<1>(program, conjuncts, first_true, floor, budget);
+      return sweep<1>(program, conjuncts, first_true, options, budget);
     case 2:
-      return sweep<2>(program, conjuncts, first_true, floor, budget);
+      return sweep<2>(program, conjuncts, first_true, options, budget);
     case 4:
-      return sweep<4>(program, conjuncts, first_true, floor, budget);
+      return sweep<4>(program, conjuncts, first_true, options, budget);
     default:
-      return sweep<8>(program, conjuncts, first_true, floor, budget);
+      return sweep<8>(program, conjuncts, first_true, options, budget);
   }
 }
 

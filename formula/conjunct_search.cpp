@@ -35,7 +35,7 @@ template <std::size_t W>
 class ConjunctSearch {
  public:
   ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
-                 std::int32_t floor_from, SweepBudget& budget);
+                 const SearchOptions& options, SweepBudget& budget);
   std::optional<SearchOutcome> run();
 
  private:
@@ -52,6 +52,8 @@ class ConjunctSearch {
   void narrow_at(std::int32_t depth, Word* live);
   bool visit(std::int32_t depth);
   bool node(std::int32_t depth);
+  bool fix(std::int32_t depth, Word value);
+  bool enter_slice();
   Word* live_at(std::int32_t depth) { return live_.data() + static_cast<std::size_t>(depth) * W; }
 
   const Program& program_;
@@ -59,6 +61,7 @@ class ConjunctSearch {
   BlockRegisters<W> regs_;
   SweepBudget& budget_;
   FloorMeter meter_;
+  SweepSlice slice_;
   std::int32_t variables_;
   // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
   std::vector<std::vector<std::uint32_t>> touched_;
@@ -71,12 +74,13 @@ class ConjunctSearch {
 
 template <std::size_t W>
 ConjunctSearch<W>::ConjunctSearch(const Program& program, const std::vector<Conjunct>& conjuncts,
-                                  std::int32_t floor_from, SweepBudget& budget)
+                                  const SearchOptions& options, SweepBudget& budget)
     : program_(program),
       conjuncts_(conjuncts),
       regs_(program),
       budget_(budget),
-      meter_(regs_.high, block_cost<W>(program.code), floor_from),
+      meter_(regs_.high, block_cost<W>(program.code), options.floor_from),
+      slice_(options.slice),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       completed_(static_cast<std::size_t>(regs_.high)),
@@ -168,15 +172,9 @@ bool ConjunctSearch<W>::node(std::int32_t depth) {
     outcome_.evaluations += static_cast<std::uint64_t>(lane) + 1;
     return true;
   }
-  const std::uint64_t bit = std::uint64_t{1} << depth;
   for (Word value : {Word{0}, kAllOnes}) {
-    regs_.set_high(depth, value, value);
-    assigned_ = value != 0 ? assigned_ | bit : assigned_ & ~bit;
-    Word* child = live_at(depth + 1);
-    std::copy_n(live, W, child);
-    narrow_at(depth, child);
-    if (budget_.exhausted()) return true;
-    if (regs_.first_lane(child) < 0) {
+    if (fix(depth, value)) return true;
+    if (regs_.first_lane(live_at(depth + 1)) < 0) {
       outcome_.evaluations += regs_.subtree_assignments(depth + 1);
     } else if (visit(depth + 1)) {
       return true;
@@ -184,6 +182,30 @@ bool ConjunctSearch<W>::node(std::int32_t depth) {
   }
   regs_.set_high(depth, 0, kAllOnes);  // open again for the sibling subtrees above
   return false;
+}
+
+// Fixes high variable `depth` to `value` and narrows the live lanes below it; true when the
+// budget ran out.
+template <std::size_t W>
+bool ConjunctSearch<W>::fix(std::int32_t depth, Word value) {
+  const std::uint64_t bit = std::uint64_t{1} << depth;
+  regs_.set_high(depth, value, value);
+  assigned_ = value != 0 ? assigned_ | bit : assigned_ & ~bit;
+  Word* child = live_at(depth + 1);
+  std::copy_n(live_at(depth), W, child);
+  narrow_at(depth, child);
+  return budget_.exhausted();
+}
+
+// Fixes the slice's prefix, as the walk would on its way down to it; false when no lane of the
+// slice can be true (or the budget ran out).
+template <std::size_t W>
+bool ConjunctSearch<W>::enter_slice() {
+  for (std::int32_t v = 0; v < slice_.bits; ++v) {
+    if (fix(v, slice_.value(v) ? kAllOnes : Word{0})) return false;
+    if (regs_.first_lane(live_at(v + 1)) < 0) return false;
+  }
+  return true;
 }
 
 template <std::size_t W>
@@ -194,11 +216,12 @@ std::optional<SearchOutcome> ConjunctSearch<W>::run() {
     if (!c.is_clause) narrow(c, live_at(0));
   }
   for (const Clause& c : lane_clauses_) narrow(c, live_at(0));
-  if (regs_.first_lane(live_at(0)) < 0) {
-    outcome_.evaluations = regs_.subtree_assignments(0);
+  if (regs_.first_lane(live_at(0)) < 0 || !enter_slice()) {
+    if (budget_.exhausted()) return std::nullopt;
+    outcome_.evaluations = regs_.subtree_assignments(slice_.bits);
     return outcome_;
   }
-  visit(0);
+  visit(slice_.bits);
   if (budget_.exhausted()) return std::nullopt;
   return outcome_;
 }
@@ -208,21 +231,21 @@ std::optional<SearchOutcome> ConjunctSearch<W>::run() {
 template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
-                                             std::int32_t floor_from, SweepBudget& budget) {
-  return ConjunctSearch<W>(program, conjuncts, floor_from, budget).run();
+                                             const SearchOptions& options, SweepBudget& budget) {
+  return ConjunctSearch<W>(program, conjuncts, options, budget).run();
 }
 
 template std::optional<SearchOutcome> conjunct_search<1>(const Program&,
-                                                         const std::vector<Conjunct>&, std::int32_t,
-                                                         SweepBudget&);
+                                                         const std::vector<Conjunct>&,
+                                                         const SearchOptions&, SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<2>(const Program&,
-                                                         const std::vector<Conjunct>&, std::int32_t,
-                                                         SweepBudget&);
+                                                         const std::vector<Conjunct>&,
+                                                         const SearchOptions&, SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<4>(const Program&,
-                                                         const std::vector<Conjunct>&, std::int32_t,
-                                                         SweepBudget&);
+                                                         const std::vector<Conjunct>&,
+                                                         const SearchOptions&, SweepBudget&);
 template std::optional<SearchOutcome> conjunct_search<8>(const Program&,
-                                                         const std::vector<Conjunct>&, std::int32_t,
-                                                         SweepBudget&);
+                                                         const std::vector<Conjunct>&,
+                                                         const SearchOptions&, SweepBudget&);
 
 }  // namespace satsweep

@@ -42,6 +42,9 @@ Output& output() {
   return out;
 }
 
+// The count of this thread's live capture, if any.
+thread_local std::uint64_t* captured_lines = nullptr;
+
 // Writing to the null device costs time and shows nothing, so such a descriptor only counts.
 bool is_null_device(int fd) {
   struct stat target {};
@@ -77,6 +80,10 @@ void write_pending(Output& out) {
 }  // namespace
 
 void write_error_lines(std::uint64_t count) {
+  if (captured_lines != nullptr) {
+    *captured_lines = count > UINT64_MAX - *captured_lines ? UINT64_MAX : *captured_lines + count;
+    return;
+  }
   Output& out = output();
   out.total_lines += count;
   if (!out.checked) {
@@ -89,6 +96,7 @@ void write_error_lines(std::uint64_t count) {
 }
 
 void flush_error_lines() {
+  if (captured_lines != nullptr) return;
   Output& out = output();
   if (!out.discard) write_pending(out);
 }
@@ -103,5 +111,9 @@ void set_error_line_fd(int fd) {
   out.discard = false;
   out.phase = 0;
 }
+
+ErrorLineCapture::ErrorLineCapture() { captured_lines = &lines_; }
+
+ErrorLineCapture::~ErrorLineCapture() { captured_lines = nullptr; }
 
 }  // namespace satsweep

@@ -3,6 +3,10 @@
 // Error lines are counted rather than printed one by one: a search may owe billions of them, so
 // they leave in large writes. A write that fails (closed stream, broken pipe, full disk) is
 // dropped and the stream is not tried again; the run itself goes on.
+//
+// The writer belongs to one thread. A line decided on another thread captures its error lines
+// (ErrorLineCapture) and the writer's thread writes the count when that line's turn comes, so
+// standard output receives the same bytes whatever thread decided which line.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +28,21 @@ std::uint64_t error_lines_written();
 
 // Where error lines go: a file descriptor, or -1 to count them without writing. Default 1.
 void set_error_line_fd(int fd);
+
+// While it lives, the error lines queued on the constructing thread only add to its count: they
+// are neither written nor counted by error_lines_written(), and flush_error_lines() does nothing
+// on that thread. Captures do not nest; the count saturates at the largest value.
+class ErrorLineCapture {
+ public:
+  ErrorLineCapture();
+  ~ErrorLineCapture();
+  ErrorLineCapture(const ErrorLineCapture&) = delete;
+  ErrorLineCapture& operator=(const ErrorLineCapture&) = delete;
+
+  std::uint64_t lines() const { return lines_; }
+
+ private:
+  std::uint64_t lines_ = 0;
+};
 
 }  // namespace satsweep

@@ -258,8 +258,9 @@ SearchOutcome learning_search(const Program& program, bool first_true,
 }
 
 std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
-                                                 std::chrono::nanoseconds limit) {
-  const SearchOutcome outcome = learn(program, first_true, nullptr, Clock::now() + limit);
+                                                 std::chrono::nanoseconds limit,
+                                                 const std::atomic<bool>* cancel) {
+  const SearchOutcome outcome = learn(program, first_true, cancel, Clock::now() + limit);
   if (outcome.evaluations == 0) return std::nullopt;
   return outcome;
 }

@@ -34,6 +34,9 @@
 //      plain sweep is estimated to take (learning_time_for), 20 ms at least. When that runs out
 //      the sweep runs again to the end, without a budget: a line no prefix decides costs at most
 //      about 1.1 times the plain sweep, and one the learning search decides, only its time.
+//   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
+//      shared_search instead: the sweep cut into slices for the idle threads, with the learning
+//      search beside it, the first to settle the outcome ending the others.
 
 #include "formula/search.h"
 
@@ -50,6 +53,7 @@
 #include "formula/error_line.h"
 #include "formula/formula.h"
 #include "formula/letters.h"
+#include "formula/shared_work.h"
 
 namespace satsweep {
 namespace {
@@ -172,6 +176,10 @@ SearchOutcome search_part(Program& program, bool first_true, const SearchOptions
   if (swept) return *swept;
   const std::chrono::nanoseconds learning_time =
       options.learning_time.count() != 0 ? options.learning_time : learning_time_for(program);
+  SharedWork* work = installed_shared_work();
+  if (work != nullptr && worth_sharing(program, options)) {
+    return shared_search(program, conjuncts, first_true, options, *work, learning_time);
+  }
   if (auto learned = learning_search_for(program, first_true, learning_time)) {
     return *learned;
   }

@@ -182,6 +182,16 @@ struct SearchOutcome {
 };
 
 // What the searches may spend, and the tests' seam into how they run.
+// The subtree of the walk whose first `bits` high variables (variable 0 the most significant
+// bit of `prefix`) hold the bits of `prefix`; `bits` at most the number of high variables. A
+// search of a slice counts its evaluations from the slice's first assignment, so the slices of
+// one prefix length, taken in order of their prefixes, add up to the whole walk.
+struct SweepSlice {
+  std::int32_t bits = 0;
+  std::uint64_t prefix = 0;
+  bool value(std::int32_t v) const { return ((prefix >> (bits - 1 - v)) & 1U) != 0; }
+};
+
 struct SearchOptions {
   // Words of lanes per block: 1, 2, 4 or 8; 0 lets the search choose from the program.
   std::size_t words = 0;
@@ -194,6 +204,8 @@ struct SearchOptions {
   // The time the learning search may take once the budget has run out, after which the sweep
   // runs to the end; 0 lets the search choose (see search.cpp).
   std::chrono::nanoseconds learning_time{0};
+  // The part of the walk to search, for a search shared among threads (shared_search.cpp).
+  SweepSlice slice;
 };
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the
@@ -201,11 +213,17 @@ struct SearchOptions {
 // stop at any true one (and may renumber the program's variables to get there sooner).
 SearchOutcome search_program(Program& program, bool first_true, const SearchOptions& options = {});
 
-// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0.
+// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0. A search
+// shared among threads is cancelled through `cancel`: once another thread sets it, the budget
+// runs out at the next node or block.
 struct SweepBudget {
   std::uint64_t left = UINT64_MAX;
+  const std::atomic<bool>* cancel = nullptr;
   bool exhausted() const { return left == 0; }
-  void spend(std::uint64_t words) { left = words < left ? left - words : 0; }
+  void spend(std::uint64_t words) {
+    left = words < left ? left - words : 0;
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) left = 0;
+  }
 };
 
 // The words per block that the sweep of `program` uses.
@@ -249,11 +267,27 @@ inline std::uint64_t saturating_power_of_two(std::int64_t k) {
 // `conjuncts` (at least two), with exact evaluations: it accepts whole blocks only, so it finds
 // the first true assignment whether or not that is asked for. Blocks hold W words of lanes.
 // Nothing when the budget ran out first.
-// `floor_from` as in SearchOptions.
+// `options` gives the floor and the slice.
 template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
-                                             std::int32_t floor_from, SweepBudget& budget);
+                                             const SearchOptions& options, SweepBudget& budget);
+
+// --- shared_search.cpp: one program's search shared with idle threads ----------------------
+
+class SharedWork;
+
+// Whether the sweep of `program` can be cut into slices for several threads: enough high
+// variables, and registers small enough to be built once per slice.
+bool worth_sharing(const Program& program, const SearchOptions& options);
+
+// The same outcome as the sweep of `program` (block_search without a budget) or the learning
+// search: the sweep cut into slices of its first high variables and the learning search (given
+// `learning_time`) beside it, run as the tasks of one offer on `work`; the first to settle the
+// outcome cancels the rest.
+SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
+                            bool first_true, const SearchOptions& options, SharedWork& work,
+                            std::chrono::nanoseconds learning_time);
 
 // --- learning_search.cpp: CDCL over a Tseitin encoding of the program ---
 
@@ -265,8 +299,10 @@ std::optional<SearchOutcome> conjunct_search(const Program& program,
 SearchOutcome learning_search(const Program& program, bool first_true,
                               const std::atomic<bool>* cancel = nullptr);
 
-// The learning search given `limit` of time: its outcome, or nothing when the time ran out first.
+// The learning search given `limit` of time: its outcome, or nothing when the time ran out first
+// (or `cancel`, when given, became true).
 std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
-                                                 std::chrono::nanoseconds limit);
+                                                 std::chrono::nanoseconds limit,
+                                                 const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace satsweep

@@ -140,7 +140,7 @@ void expect_same_at_every_width(const std::string& text, const std::string& line
     for (const std::size_t words : {1U, 2U, 4U, 8U}) {
       for (const bool first_true : {false, true}) {
         const Observed fast = observe_program(
-            text, {words, limits.budget, limits.floor_from, limits.learning_time}, first_true);
+            text, {words, limits.budget, limits.floor_from, limits.learning_time, {}}, first_true);
         ASSERT_EQ(fast.flag, slow.flag)
             << "seed " << seed << " line [" << line << "] words " << words << " budget "
             << limits.budget << " floor from " << limits.floor_from;

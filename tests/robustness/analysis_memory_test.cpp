@@ -13,14 +13,7 @@
 
 #include "tests/batch_run.h"
 #include "tests/support/report_check.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SATSWEEP_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SATSWEEP_UNDER_ASAN 1
-#endif
-#endif
+#include "tests/support/sanitizer.h"
 
 namespace satsweep::test {
 namespace {
@@ -104,8 +97,8 @@ const SizedLine kSizedLines[] = {
 class SizedLineMemory : public testing::TestWithParam<SizedLine> {
  protected:
   void SetUp() override {
-#ifdef SATSWEEP_UNDER_ASAN
-    GTEST_SKIP() << "the address sanitizer's shadow memory is no measure of the program's";
+#ifdef SATSWEEP_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory is no measure of the program's";
 #endif
   }
 };

@@ -10,14 +10,7 @@
 
 #include "tests/batch_run.h"
 #include "tests/support/report_check.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SATSWEEP_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SATSWEEP_UNDER_ASAN 1
-#endif
-#endif
+#include "tests/support/sanitizer.h"
 
 namespace satsweep::test {
 namespace {
@@ -37,8 +30,8 @@ RunResult run_limited(const ScratchDir& dir) {
 class OutOfMemory : public testing::Test {
  protected:
   void SetUp() override {
-#ifdef SATSWEEP_UNDER_ASAN
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#ifdef SATSWEEP_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #endif
   }
 };

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -99,6 +100,8 @@ struct ChildSetup {
   int stderr_fd = -1;
   rlim_t file_size_limit = 0;      // 0: none
   rlim_t address_space_limit = 0;  // 0: none
+  bool set_cpus = false;
+  cpu_set_t cpus;
   bool drop_to_nobody = false;
   uid_t uid = 0;
   gid_t gid = 0;
@@ -123,6 +126,7 @@ void place(int from, int to) {
       !set_limit(RLIMIT_AS, setup.address_space_limit)) {
     _exit(127);
   }
+  if (setup.set_cpus && sched_setaffinity(0, sizeof setup.cpus, &setup.cpus) != 0) _exit(127);
   if (setup.drop_to_nobody &&
       (setgroups(0, nullptr) != 0 || setgid(setup.gid) != 0 || setuid(setup.uid) != 0)) {
     _exit(127);
@@ -222,6 +226,9 @@ pid_t start_child(const std::string& program, const RunOptions& options, Pipe& o
   setup.file_size_limit = options.file_size_limit;
   setup.address_space_limit = options.address_space_limit;
   if (options.unprivileged) find_nobody(setup);
+  setup.set_cpus = !options.cpus.empty();
+  CPU_ZERO(&setup.cpus);
+  for (int cpu : options.cpus) CPU_SET(cpu, &setup.cpus);
 
   int null_in =
       options.stdin_kind == StdinKind::kNullDevice ? open_device("/dev/null", O_RDONLY) : -1;
@@ -319,6 +326,17 @@ RunResult StartedProgram::finish() {
   pid_ = -1;
   result.stderr_bytes = stderr_bytes_;
   return result;
+}
+
+std::vector<int> first_cpus(std::size_t count) {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < count; ++cpu) {
+    if (CPU_ISSET(cpu, &mask)) cpus.push_back(cpu);
+  }
+  return cpus;
 }
 
 std::string describe(const RunResult& result) {

@@ -45,6 +45,9 @@ struct RunOptions {
   // Run as the unprivileged user "nobody" when this process is root, so that file permissions
   // apply; any other user already has them applied.
   bool unprivileged = false;
+  // The CPUs the program may run on (its affinity mask, set before it starts); empty for those
+  // of this process.
+  std::vector<int> cpus;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};  // then the child is killed
 };
 
@@ -66,6 +69,9 @@ struct RunResult {
 // has set, so that the program's own handling is what gets tested. Throws std::system_error
 // when the child cannot be started; a program that cannot be executed ends with status 127.
 RunResult run_program(const std::string& program, const RunOptions& options);
+
+// The first `count` CPUs this process may run on (fewer when it may run on fewer).
+std::vector<int> first_cpus(std::size_t count);
 
 // A program started in the background, for tests that act while it runs (kill it, hold a lock).
 // Standard output cannot be captured this way; standard error is a pipe that `finish` reads.

@@ -1,0 +1,123 @@
+#include "driver/parallel_batch.h"
+
+#include <cstdint>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/line_steps.h"
+#include "driver/pipeline.h"
+#include "formula/error_line.h"
+#include "formula/shared_work.h"
+
+namespace satsweep {
+namespace {
+
+// Lines in flight per worker: enough that a worker finding its neighbours' lines still undecided
+// has others to take.
+constexpr std::size_t kLinesPerWorker = 4;
+
+// Bytes of lines in flight. A decision needs a few times its line's length, so all decisions in
+// flight together stay within about eight times this; a longer line is decided alone.
+constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
+
+// A slot's buffer above this is given back after its entry is committed, so that the slots do not
+// keep the room of long lines.
+constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 10;
+
+// One line on its way: read into `text`, which the decision turns into its entry.
+struct LineSlot {
+  std::string text;
+  std::vector<std::int32_t> values;
+  bool out_of_memory = false;
+  std::uint64_t error_lines = 0;  // what the decision wrote, held back until its turn
+};
+
+class ParallelBatch {
+ public:
+  ParallelBatch(std::istream& input, std::ostream& report, LineSearch search, std::size_t workers)
+      : input_(input),
+        report_(report),
+        search_(search),
+        workers_(workers),
+        slots_(kLinesPerWorker * workers) {}
+
+  BatchOutcome run() {
+    const PipelineSteps steps{
+        [this](std::size_t s) { return read(slots_[s]); },
+        [this](std::size_t s, const std::atomic<bool>&) { decide(slots_[s]); },
+        [this](std::size_t s) { return commit(slots_[s]); }};
+    install_shared_work(&shared_);
+    try {
+      run_pipeline({workers_, slots_.size(), kWindowBytes}, steps, &shared_);
+    } catch (...) {
+      install_shared_work(nullptr);
+      throw;
+    }
+    install_shared_work(nullptr);
+    return outcome_;
+  }
+
+ private:
+  // After a line that memory did not suffice for, nothing more is read: the run stops there.
+  std::optional<std::size_t> read(LineSlot& slot) {
+    if (input_over_) return std::nullopt;
+    const ReadResult result = read_line(input_, slot.text);
+    if (result == ReadResult::kEnd) return std::nullopt;
+    slot.out_of_memory = result == ReadResult::kOutOfMemory;
+    slot.error_lines = 0;
+    input_over_ = slot.out_of_memory;
+    return slot.text.size();
+  }
+
+  void decide(LineSlot& slot) {
+    if (slot.out_of_memory) return;
+    const ErrorLineCapture capture;
+    try {
+      decide_entry(search_, slot.values, slot.text);
+    } catch (const std::bad_alloc&) {
+      slot.out_of_memory = true;
+    } catch (const std::length_error&) {
+      slot.out_of_memory = true;
+    }
+    if (slot.out_of_memory) slot.text = std::string();
+    slot.error_lines = capture.lines();
+  }
+
+  // The error lines of a line, then its entry, as the batch on one thread writes them.
+  bool commit(LineSlot& slot) {
+    if (slot.error_lines != 0) {
+      write_error_lines(slot.error_lines);
+      flush_error_lines();
+    }
+    if (slot.out_of_memory) {
+      outcome_.out_of_memory = outcome_.lines + 1;
+      return false;
+    }
+    ++outcome_.lines;
+    if (!outcome_.report_failed && !commit_entry(report_, slot.text)) outcome_.report_failed = true;
+    if (slot.text.capacity() > kKeptBufferBytes) slot.text = std::string();
+    return true;
+  }
+
+  std::istream& input_;
+  std::ostream& report_;
+  LineSearch search_;
+  std::size_t workers_;
+  std::vector<LineSlot> slots_;
+  SharedWork shared_;
+  bool input_over_ = false;  // read on one thread at a time
+  BatchOutcome outcome_;
+};
+
+}  // namespace
+
+BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report, LineSearch search,
+                                   std::size_t workers) {
+  return ParallelBatch(input, report, search, workers).run();
+}
+
+}  // namespace satsweep

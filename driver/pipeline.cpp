@@ -1,0 +1,299 @@
+#include "driver/pipeline.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace satsweep {
+namespace {
+
+// Threads that sleep until a condition over atomics holds. A thread that changes what a condition
+// reads stores the change before it looks for sleepers, and a sleeper counts itself before it
+// checks the condition (both sequentially consistent), so one of the two always sees the other:
+// no wake-up is lost, and none costs a system call while nobody sleeps.
+class Bed {
+ public:
+  template <typename Ready>
+  void sleep_until(Ready ready) {
+    for (int spin = 0; spin < kSpins; ++spin) {
+      if (ready()) return;
+      std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleepers_.fetch_add(1);
+    changed_.wait(lock, ready);
+    sleepers_.fetch_sub(1);
+  }
+
+  void wake_one() {
+    if (sleepers_.load() == 0) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    changed_.notify_one();
+  }
+
+  void wake_all() {
+    if (sleepers_.load() == 0) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    changed_.notify_all();
+  }
+
+ private:
+  // Short lines are decided in about a microsecond: a thread that would sleep looks again a few
+  // times first, which is cheaper than being woken.
+  static constexpr int kSpins = 64;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<int> sleepers_{0};
+};
+
+// Item n (counted from 0 in input order) lives in slot n % max_items from its read to its
+// commit. Items are read in runs by whichever worker holds the reader's turn, published one by
+// one, claimed by any worker in input order, and committed by the calling thread. Only the reader
+// writes `read_`, only the committer `committed_`; a slot's weight is written before the item is
+// published and read after, so it needs no lock.
+class Pipeline {
+ public:
+  Pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared)
+      : limits_(limits),
+        steps_(steps),
+        shared_(shared),
+        decided_(limits.max_items),
+        weight_(limits.max_items) {}
+
+  void run();
+
+ private:
+  void work();
+  bool claim(std::uint64_t& item);
+  void decide(std::uint64_t item);
+  bool take_reader_turn();
+  void read_run();
+  bool admit(std::size_t weight);
+  bool admitted(std::size_t weight) const;
+  bool head_decided() const;
+  void commit_in_order();
+  void run_serially();
+  void fail(std::exception_ptr error);
+  void stop();
+
+  bool may_claim() const { return claimed_.load() < read_.load(); }
+  bool may_read() const {
+    return !reading_.load() && !input_over_.load() &&
+           read_.load() - committed_.load() < limits_.max_items;
+  }
+  bool has_tasks() const { return shared_ != nullptr && shared_->has_tasks(); }
+  std::size_t slot_of(std::uint64_t item) const {
+    return static_cast<std::size_t>(item % limits_.max_items);
+  }
+
+  const PipelineLimits limits_;
+  const PipelineSteps& steps_;
+  SharedWork* shared_;
+  std::vector<std::atomic<bool>> decided_;  // per slot
+  std::vector<std::size_t> weight_;         // per slot
+  std::atomic<std::uint64_t> read_{0};      // items read, admitted and published
+  std::atomic<std::uint64_t> claimed_{0};   // items taken by a worker to decide
+  std::atomic<std::uint64_t> committed_{0};
+  std::atomic<std::size_t> weight_in_flight_{0};
+  std::atomic<bool> reading_{false};  // the reader's turn is taken
+  std::atomic<bool> input_over_{false};
+  std::atomic<bool> stop_{false};
+  Bed idle_;    // workers with nothing to claim, read or help with
+  Bed admit_;   // the reader, waiting for room for the item it read
+  Bed commit_;  // the committer, waiting for the oldest item in flight
+  std::mutex error_mutex_;
+  std::exception_ptr error_;
+};
+
+void Pipeline::fail(std::exception_ptr error) {
+  {
+    const std::lock_guard<std::mutex> lock(error_mutex_);
+    if (!error_) error_ = error;
+  }
+  stop();
+}
+
+void Pipeline::stop() {
+  stop_.store(true);
+  idle_.wake_all();
+  admit_.wake_all();
+  commit_.wake_all();
+}
+
+bool Pipeline::claim(std::uint64_t& item) {
+  std::uint64_t next = claimed_.load();
+  while (next < read_.load()) {
+    if (claimed_.compare_exchange_weak(next, next + 1)) {
+      item = next;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Pipeline::decide(std::uint64_t item) {
+  steps_.decide(slot_of(item), stop_);
+  decided_[slot_of(item)].store(true);
+  if (item == committed_.load()) commit_.wake_one();
+}
+
+bool Pipeline::take_reader_turn() {
+  bool taken = false;
+  return may_read() && reading_.compare_exchange_strong(taken, true);
+}
+
+// Alone, whatever its weight, or within the window.
+bool Pipeline::admitted(std::size_t weight) const {
+  if (read_.load() == committed_.load()) return true;
+  const std::size_t in_flight = weight_in_flight_.load();
+  return in_flight <= limits_.max_weight && weight <= limits_.max_weight - in_flight;
+}
+
+// Waits for room for an item just read, deciding published items meanwhile: with a single worker
+// nobody else would. False when the run stopped.
+bool Pipeline::admit(std::size_t weight) {
+  for (;;) {
+    if (stop_.load()) return false;
+    if (admitted(weight)) return true;
+    std::uint64_t item = 0;
+    if (claim(item)) {
+      decide(item);
+      continue;
+    }
+    admit_.sleep_until([&] { return stop_.load() || admitted(weight) || may_claim(); });
+  }
+}
+
+// Reads items while there are slots for them and fewer than a few per worker wait to be claimed,
+// publishing each as soon as it is admitted, then hands the turn on.
+void Pipeline::read_run() {
+  const std::uint64_t enough_waiting = 2 * limits_.workers;
+  while (!stop_.load() && read_.load() - committed_.load() < limits_.max_items &&
+         read_.load() - claimed_.load() < enough_waiting) {
+    const std::uint64_t item = read_.load();
+    const std::optional<std::size_t> weight = steps_.read(slot_of(item));
+    if (!weight) {
+      input_over_.store(true);
+      commit_.wake_one();
+      break;
+    }
+    if (!admit(*weight)) break;
+    weight_[slot_of(item)] = *weight;
+    decided_[slot_of(item)].store(false);
+    weight_in_flight_.fetch_add(*weight);
+    read_.store(item + 1);
+    idle_.wake_one();
+  }
+  reading_.store(false);
+  idle_.wake_one();
+}
+
+// A worker lives until the run stops: once the input is over it may still help with the last
+// items' decisions.
+void Pipeline::work() {
+  try {
+    while (!stop_.load()) {
+      std::uint64_t item = 0;
+      if (claim(item)) {
+        decide(item);
+      } else if (take_reader_turn()) {
+        read_run();
+      } else if (shared_ == nullptr || !shared_->help()) {
+        idle_.sleep_until([&] { return stop_.load() || may_claim() || may_read() || has_tasks(); });
+      }
+    }
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+bool Pipeline::head_decided() const {
+  const std::uint64_t head = committed_.load();
+  return head < read_.load() && decided_[slot_of(head)].load();
+}
+
+void Pipeline::commit_in_order() {
+  for (;;) {
+    commit_.sleep_until([&] {
+      return stop_.load() || head_decided() ||
+             (input_over_.load() && committed_.load() == read_.load());
+    });
+    if (stop_.load() || !head_decided()) break;
+    while (head_decided()) {
+      const std::uint64_t head = committed_.load();
+      const bool go_on = steps_.commit(slot_of(head));
+      weight_in_flight_.fetch_sub(weight_[slot_of(head)]);
+      committed_.store(head + 1);
+      if (!go_on) {
+        stop();
+        return;
+      }
+    }
+    admit_.wake_one();
+    idle_.wake_one();
+  }
+  stop();
+}
+
+void Pipeline::run_serially() {
+  for (;;) {
+    if (!steps_.read(0)) return;
+    steps_.decide(0, stop_);
+    if (!steps_.commit(0)) return;
+  }
+}
+
+// The signals that end a run from outside reach the calling thread only: the workers start with
+// them blocked. Whatever the program does when one comes (waiting for an entry's write to end,
+// say) then happens on the thread that commits, never beside it.
+std::vector<std::thread> start_workers(std::size_t count, const std::function<void()>& work) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &ending, &old);
+  std::vector<std::thread> workers;
+  try {
+    for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
+  } catch (const std::exception&) {
+    // As many workers as the system gives; none at all is the serial run.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return workers;
+}
+
+void Pipeline::run() {
+  if (shared_ != nullptr) shared_->on_offer([this] { idle_.wake_all(); });
+  std::vector<std::thread> workers = start_workers(limits_.workers, [this] { work(); });
+  if (workers.empty()) {
+    if (shared_ != nullptr) shared_->on_offer(nullptr);
+    run_serially();
+    return;
+  }
+  try {
+    commit_in_order();
+  } catch (...) {
+    fail(std::current_exception());
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (shared_ != nullptr) shared_->on_offer(nullptr);
+  if (error_) std::rethrow_exception(error_);
+}
+
+}  // namespace
+
+void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared) {
+  PipelineLimits checked = limits;
+  if (checked.max_items == 0) checked.max_items = 1;
+  Pipeline(checked, steps, shared).run();
+}
+
+}  // namespace satsweep

@@ -1,0 +1,44 @@
+// Items read in order, decided on several threads at once and committed in order again.
+//
+// Worker threads take turns reading the next item, then decide it; the calling thread commits
+// each item as soon as it and every item before it are decided. Items read and not yet committed
+// are "in flight"; the pipeline keeps them within a number of items and a total weight (their
+// bytes), so memory does not grow with the length of the input.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "formula/shared_work.h"
+
+namespace satsweep {
+
+struct PipelineLimits {
+  std::size_t workers = 1;     // threads that read and decide; 0 runs every step on the caller
+  std::size_t max_items = 4;   // in flight at once; the slots are 0..max_items-1
+  std::size_t max_weight = 1;  // total weight in flight; a heavier item only enters alone
+};
+
+// The three steps, each on its own slot: the caller keeps one item per slot.
+struct PipelineSteps {
+  // Reads the next item into `slot`; returns its weight, or nothing when the input is over.
+  // Called on one thread at a time, in input order.
+  std::function<std::optional<std::size_t>(std::size_t slot)> read;
+  // Decides the item in `slot`, on a worker thread, beside the decisions of other slots. `stop`
+  // is set once the run has stopped early: nothing more will be committed.
+  std::function<void(std::size_t slot, const std::atomic<bool>& stop)> decide;
+  // Commits the item in `slot`, on the calling thread, in input order. False stops the run: no
+  // later item is committed and no more are read.
+  std::function<bool(std::size_t slot)> commit;
+};
+
+// Returns once every item read is committed or the run has stopped, with every worker ended. An
+// exception from a step stops the run and is rethrown here. When no thread can be started the
+// steps run one after another on the caller, as with no workers. A worker that cannot read (the
+// look-ahead is full or the input is over) helps with the tasks offered on `shared`, if given.
+void run_pipeline(const PipelineLimits& limits, const PipelineSteps& steps,
+                  SharedWork* shared = nullptr);
+
+}  // namespace satsweep

@@ -1,0 +1,163 @@
+// A hard program's search shared with idle threads.
+//
+// The walk over the high variables is cut at its first kSliceBits variables into slices, one
+// task each, and the learning search is one more task beside them, with the time the search on
+// one thread would give it. Every slice reports its own
+// outcome, counted from its first assignment. The outcome of the whole walk is settled as soon
+// as the slices before some slice are all known to hold no true assignment and that slice is
+// known: then it is found there, after every assignment of the slices before it (or nowhere,
+// after all of them). A slice found true cancels every later slice, which can no longer come
+// first; the learning search's outcome is exact on its own, so whichever settles first cancels
+// everything else. Without the first true assignment, any slice found true settles it.
+//
+// Nothing of this can be seen from outside: the outcome is the one the sweep gives, whichever
+// thread found it.
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "formula/search.h"
+#include "formula/shared_work.h"
+
+namespace satsweep {
+namespace {
+
+constexpr std::int32_t kSliceBits = 6;  // 64 slices: enough for a few per thread
+// Each slice builds its own registers, so a program whose registers would take more than this
+// per slice is left to one thread.
+constexpr std::size_t kMostSliceBytes = std::size_t{1} << 20;
+
+std::int32_t high_variables(const Program& program, const SearchOptions& options) {
+  const std::int32_t lane_bits = 6 + std::countr_zero(block_words(program, options));
+  return program.variables - lane_bits;
+}
+
+class SharedSearch {
+ public:
+  SharedSearch(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
+               const SearchOptions& options, std::chrono::nanoseconds learning_time)
+      : program_(program),
+        conjuncts_(conjuncts),
+        first_true_(first_true),
+        options_(options),
+        learning_time_(learning_time),
+        slices_(std::size_t{1} << kSliceBits),
+        slice_assignments_(saturating_power_of_two(program.variables - kSliceBits)),
+        cancel_(slices_ + 1),
+        outcomes_(slices_) {}
+
+  SearchOutcome run(SharedWork& work) {
+    work.run(slices_ + 1, [this](std::size_t task) {
+      try {
+        if (task == 0) {
+          learn();
+        } else {
+          sweep(task - 1);
+        }
+      } catch (...) {
+        cancel_all();
+        throw;
+      }
+    });
+    return result_;
+  }
+
+ private:
+  void learn() {
+    std::atomic<bool>& cancel = cancel_[slices_];
+    if (cancel.load()) return;
+    const std::optional<SearchOutcome> learned =
+        learning_search_for(program_, first_true_, learning_time_, &cancel);
+    // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
+    if (!learned || cancel.load()) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    settle(*learned);
+  }
+
+  void sweep(std::size_t slice) {
+    std::atomic<bool>& cancel = cancel_[slice];
+    if (cancel.load()) return;
+    SearchOptions options = options_;
+    options.slice = {kSliceBits, slice};
+    SweepBudget budget{UINT64_MAX, &cancel};
+    const std::optional<SearchOutcome> swept =
+        block_search(program_, conjuncts_, first_true_, options, budget);
+    if (swept) record(slice, *swept);
+  }
+
+  // Called with the lock held.
+  void settle(const SearchOutcome& outcome) {
+    if (settled_) return;
+    settled_ = true;
+    result_ = outcome;
+    cancel_all();
+  }
+
+  void cancel_all() {
+    for (std::atomic<bool>& c : cancel_) c.store(true);
+  }
+
+  void record(std::size_t slice, const SearchOutcome& outcome) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (settled_) return;
+    outcomes_[slice] = outcome;
+    if (outcome.found) {
+      if (!first_true_) return settle(in_whole_walk(slice));
+      for (std::size_t later = slice + 1; later < slices_; ++later) cancel_[later].store(true);
+    }
+    while (first_unsettled_ < slices_ && outcomes_[first_unsettled_] &&
+           !outcomes_[first_unsettled_]->found) {
+      ++first_unsettled_;
+    }
+    if (first_unsettled_ == slices_) {
+      settle({false, saturating_power_of_two(program_.variables)});
+    } else if (outcomes_[first_unsettled_]) {
+      settle(in_whole_walk(first_unsettled_));
+    }
+  }
+
+  // A slice's true assignment counted from the walk's first assignment.
+  SearchOutcome in_whole_walk(std::size_t slice) const {
+    const std::uint64_t before = saturating_multiply(slice, slice_assignments_);
+    const std::uint64_t within = outcomes_[slice]->evaluations;
+    return {true, before > UINT64_MAX - within ? UINT64_MAX : before + within};
+  }
+
+  const Program& program_;
+  const std::vector<Conjunct>& conjuncts_;
+  const bool first_true_;
+  const SearchOptions options_;
+  const std::chrono::nanoseconds learning_time_;
+  const std::size_t slices_;
+  const std::uint64_t slice_assignments_;
+  std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
+  std::mutex mutex_;
+  std::vector<std::optional<SearchOutcome>> outcomes_;
+  std::size_t first_unsettled_ = 0;  // slices before it hold no true assignment
+  bool settled_ = false;
+  SearchOutcome result_;
+};
+
+}  // namespace
+
+bool worth_sharing(const Program& program, const SearchOptions& options) {
+  const std::size_t words = block_words(program, options);
+  const std::size_t slice_bytes =
+      std::size_t{program.registers} * words * 3 * sizeof(std::uint64_t);
+  return !program.constant && !program.too_large && options.slice.bits == 0 &&
+         high_variables(program, options) >= kSliceBits && slice_bytes <= kMostSliceBytes;
+}
+
+SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
+                            bool first_true, const SearchOptions& options, SharedWork& work,
+                            std::chrono::nanoseconds learning_time) {
+  return SharedSearch(program, conjuncts, first_true, options, learning_time).run(work);
+}
+
+}  // namespace satsweep

@@ -1,0 +1,61 @@
+// Work that a thread deciding a hard line offers to threads that have nothing to do.
+//
+// An offer is a count of tasks, taken by index in increasing order by the thread that made it
+// and by any thread that helps. Offers are served oldest first, so helpers go where the lines
+// wait that the report needs next. With no SharedWork installed (one CPU), nothing is offered and
+// a search runs on its own thread alone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <list>
+#include <mutex>
+
+namespace satsweep {
+
+class SharedWork {
+ public:
+  // Runs task(i) for every i in 0..count-1, here and on helpers, and returns once every task has
+  // ended. The first exception a task throws is rethrown here; no task starts after it.
+  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+
+  // Runs one task of the oldest offer that has one left; false when none has.
+  bool help();
+
+  // Whether some offer has a task left; costs one atomic read.
+  bool has_tasks() const { return has_tasks_.load(std::memory_order_acquire); }
+
+  // Called after an offer is made, outside this object's lock, so that idle threads can be
+  // woken. Set it before any thread makes offers and clear it after the last one has ended.
+  void on_offer(std::function<void()> wake) { wake_ = std::move(wake); }
+
+ private:
+  struct Offer {
+    std::size_t count = 0;
+    std::size_t next = 0;     // the next task to start
+    std::size_t running = 0;  // tasks started and not ended
+    const std::function<void(std::size_t)>* task = nullptr;
+    std::exception_ptr error;
+    std::condition_variable ended;
+  };
+
+  // Takes the next task of `offer` with the lock held; false when none is left.
+  static bool take(Offer& offer, std::size_t& index);
+  void run_task(std::unique_lock<std::mutex>& lock, Offer& offer, std::size_t index);
+  void update_has_tasks();
+
+  std::mutex mutex_;
+  std::list<Offer*> offers_;
+  std::atomic<bool> has_tasks_{false};
+  std::function<void()> wake_;
+};
+
+// The SharedWork that searches offer their tasks to, or null (the default) for none. Installed
+// by the driver while it decides lines on several threads.
+void install_shared_work(SharedWork* work);
+SharedWork* installed_shared_work();
+
+}  // namespace satsweep

@@ -1,0 +1,137 @@
+// The batch on several threads, in process: lines decided ahead of their turn are reported in
+// input order, with the outcome, the entries and the error lines of the batch on one thread,
+// when a line ahead runs out of memory and when the report fails.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/batch.h"
+#include "tests/support/error_line_count.h"
+#include "tests/support/report_text.h"
+
+namespace satsweep {
+namespace {
+
+constexpr std::size_t kCpus = 4;
+
+// Lines decided so far, and how many the slow line waits for.
+std::atomic<int> decided{0};
+int slow_waits_for = 0;
+
+// The engine's search, except that a line with the letter "y" finds no memory and a line with
+// "z" waits (a few seconds at most) until the lines after it have been decided.
+void scripted_search(std::vector<std::int32_t> values, std::string text, std::int32_t current,
+                     std::int32_t last, bool& flag) {
+  if (text.find('y') != std::string::npos) {
+    ++decided;
+    throw std::bad_alloc();
+  }
+  if (text.find('z') != std::string::npos) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (decided < slow_waits_for && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  search_assignments(std::move(values), std::move(text), current, last, flag);
+  ++decided;
+}
+
+// A report that fails from its `fail_from`-th write on.
+class FailingReport : public std::streambuf {
+ public:
+  explicit FailingReport(std::size_t fail_from) : fail_from_(fail_from) {}
+  std::string bytes;
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    if (writes_++ >= fail_from_) return 0;
+    bytes.append(data, static_cast<std::size_t>(count));
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return 0;
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  std::size_t writes_ = 0;
+  std::size_t fail_from_;
+};
+
+struct Shown {
+  BatchOutcome outcome;
+  std::string report;  // masked
+  std::uint64_t error_lines = 0;
+};
+
+// With several CPUs the slow line waits for `waits_for` lines to be decided; with one nothing
+// is decided beside it.
+Shown run_in_process(const std::string& input, std::size_t cpus, int waits_for = 0,
+                     std::size_t fail_from = SIZE_MAX) {
+  decided = 0;
+  slow_waits_for = cpus > 1 ? waits_for : 0;
+  const test::ErrorLineCount errors;
+  std::istringstream in(input);
+  FailingReport buffer(fail_from);
+  std::ostream report(&buffer);
+  const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus);
+  return {outcome, test::mask_report_times(buffer.bytes).text, errors.lines()};
+}
+
+void expect_same(const Shown& one, const Shown& several) {
+  EXPECT_EQ(one.outcome.lines, several.outcome.lines);
+  EXPECT_EQ(one.outcome.report_failed, several.outcome.report_failed);
+  EXPECT_EQ(one.outcome.out_of_memory, several.outcome.out_of_memory);
+  EXPECT_EQ(one.report, several.report);
+  EXPECT_EQ(one.error_lines, several.error_lines);
+}
+
+// Line 3 runs out of memory while line 2 is still being decided, and the lines after it, which
+// write error lines, are decided too: none of them is reported or writes its error lines.
+TEST(ParallelBatch, RunningOutOfMemoryAheadStopsThereInInputOrder) {
+  const std::string input = "(a*!b\nz*!a\ny\n(a+b\n(a\nb\n";
+  const Shown several = run_in_process(input, kCpus, 5);
+  EXPECT_GE(decided, 5) << "the lines after the slow one were not decided ahead";
+  const Shown one = run_in_process(input, 1);
+  EXPECT_EQ(one.outcome.out_of_memory, 3U);
+  EXPECT_EQ(one.outcome.lines, 2U);
+  EXPECT_EQ(one.report,
+            test::masked_entry("(a*!b", "Exists") + test::masked_entry("z*!a", "Exists"));
+  EXPECT_EQ(one.error_lines, 3U);
+  expect_same(one, several);
+}
+
+// The report fails at its third entry while later lines are decided ahead: every line is still
+// decided and its error lines written, in the same number.
+TEST(ParallelBatch, AFailedReportKeepsEveryLinesErrorLines) {
+  std::string input = "a\n(a+b\nz\n";
+  for (int i = 0; i < 300; ++i) input += i % 3 == 0 ? "(a*b*c\n" : "a*!b\n";
+  const Shown several = run_in_process(input, kCpus, 12, 2);
+  EXPECT_GE(decided, 12) << "the lines after the slow one were not decided ahead";
+  const Shown one = run_in_process(input, 1, 0, 2);
+  EXPECT_TRUE(one.outcome.report_failed);
+  EXPECT_EQ(one.outcome.lines, 303U);
+  EXPECT_EQ(one.error_lines, 2U + 100U * 8U);
+  expect_same(one, several);
+}
+
+TEST(ParallelBatch, GivesTheEntriesAndErrorLinesOfTheBatchOnOneThread) {
+  std::string input = "a*!b\n\n(a+b\n!\r\n)a+\n((a*b)*c+d\n";
+  for (int i = 0; i < 2000; ++i) {
+    input += std::string(1, static_cast<char>('a' + i % 20)) + (i % 5 == 0 ? "*(b" : "+!c") + "\n";
+  }
+  input += "a*!a";
+  expect_same(run_in_process(input, 1), run_in_process(input, kCpus));
+}
+
+}  // namespace
+}  // namespace satsweep

@@ -1,0 +1,330 @@
+// The pipeline with fake steps: items committed once each and in input order whatever order
+// they are decided in, within its bounds, as soon as they can be, and an early stop that keeps
+// everything before it and nothing after.
+
+#include "driver/pipeline.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/cpus.h"
+
+namespace satsweep {
+namespace {
+
+// Items 0..count-1 with chosen weights; each decision sleeps a seeded random few microseconds so
+// that items finish out of order. Every observation is checked on the thread that makes it and
+// recorded under one mutex.
+class FakeInput {
+ public:
+  FakeInput(std::size_t count, std::size_t slots, std::uint32_t seed) : slot_item_(slots) {
+    std::mt19937 random(seed);
+    for (std::size_t i = 0; i < count; ++i) {
+      weights.push_back(1 + random() % 10);
+      pauses_us.push_back(static_cast<int>(random() % 200));
+    }
+  }
+
+  PipelineSteps steps() {
+    return {[this](std::size_t slot) { return read(slot); },
+            [this](std::size_t slot, const std::atomic<bool>&) { decide(slot); },
+            [this](std::size_t slot) { return commit(slot); }};
+  }
+
+  std::vector<std::size_t> weights;
+  std::vector<int> pauses_us;
+  std::size_t stop_after = SIZE_MAX;  // commit returns false for this item
+  std::size_t throw_in_decide = SIZE_MAX;
+
+  std::mutex mutex;
+  std::vector<std::size_t> committed;
+  std::size_t reads = 0;
+  std::size_t max_items_in_flight = 0;
+  std::size_t max_weight_in_flight = 0;  // seen when a decision starts
+  std::vector<std::string> faults;
+
+ private:
+  std::optional<std::size_t> read(std::size_t slot) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (reads == weights.size()) return std::nullopt;
+    slot_item_[slot] = reads++;
+    const std::size_t in_flight = reads - committed.size();
+    max_items_in_flight = std::max(max_items_in_flight, in_flight);
+    return weights[slot_item_[slot]];
+  }
+
+  void decide(std::size_t slot) {
+    std::size_t item = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      item = slot_item_[slot];
+      last_started_ = std::max(last_started_, item);
+      // Items enter in order, so every item up to the last one started is in flight.
+      std::size_t weight = 0;
+      for (std::size_t i = committed.size(); i <= last_started_; ++i) weight += weights[i];
+      if (committed.size() < last_started_) {
+        max_weight_in_flight = std::max(max_weight_in_flight, weight);
+      }
+    }
+    if (item == throw_in_decide) throw std::runtime_error("decision failed");
+    std::this_thread::sleep_for(std::chrono::microseconds(pauses_us[item]));
+  }
+
+  bool commit(std::size_t slot) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t item = slot_item_[slot];
+    if (item != committed.size())
+      faults.push_back("item " + std::to_string(item) + " out of order");
+    committed.push_back(item);
+    return item != stop_after;
+  }
+
+  std::vector<std::size_t> slot_item_;
+  std::size_t last_started_ = 0;
+};
+
+std::vector<std::size_t> first_items(std::size_t count) {
+  std::vector<std::size_t> items(count);
+  for (std::size_t i = 0; i < count; ++i) items[i] = i;
+  return items;
+}
+
+TEST(Pipeline, CommitsEveryItemOnceInInputOrderWithinItsBounds) {
+  for (std::size_t workers : {0, 1, 2, 3, 8}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    const PipelineLimits limits{workers, 6, 25};
+    FakeInput input(300, limits.max_items, static_cast<std::uint32_t>(workers));
+    run_pipeline(limits, input.steps());
+    EXPECT_EQ(input.committed, first_items(300));
+    EXPECT_TRUE(input.faults.empty()) << input.faults.front();
+    EXPECT_LE(input.max_items_in_flight, limits.max_items);
+    EXPECT_LE(input.max_weight_in_flight, limits.max_weight);
+  }
+}
+
+// Several items in flight above the window would show as a weight above it.
+TEST(Pipeline, AdmitsAnItemHeavierThanTheWindowOnlyAlone) {
+  const PipelineLimits limits{4, 8, 20};
+  FakeInput input(100, limits.max_items, 7);
+  input.weights[30] = 1000;
+  input.weights[31] = 1000;
+  input.weights[60] = 21;
+  run_pipeline(limits, input.steps());
+  EXPECT_EQ(input.committed, first_items(100));
+  EXPECT_LE(input.max_weight_in_flight, limits.max_weight);
+}
+
+TEST(Pipeline, EmptyInputCommitsNothing) {
+  for (std::size_t workers : {0, 4}) {
+    FakeInput input(0, 4, 1);
+    run_pipeline({workers, 4, 10}, input.steps());
+    EXPECT_TRUE(input.committed.empty());
+    EXPECT_EQ(input.reads, 0U);
+  }
+}
+
+// A commit that fails at item k: items 0..k committed, none after, and reading stops within the
+// look-ahead.
+TEST(Pipeline, StopsAtTheFirstFailedCommit) {
+  for (std::size_t workers : {0, 1, 4}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    const PipelineLimits limits{workers, 5, 1000};
+    FakeInput input(200, limits.max_items, 3);
+    input.stop_after = 40;
+    run_pipeline(limits, input.steps());
+    EXPECT_EQ(input.committed, first_items(41));
+    EXPECT_LE(input.reads, 41 + limits.max_items);
+  }
+}
+
+TEST(Pipeline, RethrowsAFailedDecisionAfterEveryWorkerEnded) {
+  FakeInput input(200, 4, 5);
+  input.throw_in_decide = 30;
+  EXPECT_THROW(run_pipeline({3, 4, 1000}, input.steps()), std::runtime_error);
+  EXPECT_LT(input.committed.size(), 31U);
+  EXPECT_TRUE(input.faults.empty());
+}
+
+// Item 1's decision waits until item 0 is committed: the commit must not wait for more items.
+TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool first_committed = false;
+  bool waited_in_vain = false;
+  std::size_t reads = 0;
+  std::vector<std::size_t> item_of(4);
+  const PipelineSteps steps{[&](std::size_t slot) -> std::optional<std::size_t> {
+                              if (reads == 2) return std::nullopt;
+                              item_of[slot] = reads++;
+                              return 1;
+                            },
+                            [&](std::size_t slot, const std::atomic<bool>&) {
+                              if (item_of[slot] != 1) return;
+                              std::unique_lock<std::mutex> lock(mutex);
+                              waited_in_vain = !changed.wait_for(lock, std::chrono::seconds(20),
+                                                                 [&] { return first_committed; });
+                            },
+                            [&](std::size_t slot) {
+                              const std::lock_guard<std::mutex> lock(mutex);
+                              if (item_of[slot] == 0) first_committed = true;
+                              changed.notify_all();
+                              return true;
+                            }};
+  run_pipeline({2, 4, 10}, steps);
+  EXPECT_TRUE(first_committed);
+  EXPECT_FALSE(waited_in_vain);
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+TEST(SharedWork, RunsEveryTaskOnceWithHelpersAndAlone) {
+  for (int helpers : {0, 3}) {
+    SharedWork work;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h) {
+      threads.emplace_back([&] {
+        while (!done) {
+          if (!work.help()) std::this_thread::yield();
+        }
+      });
+    }
+    std::vector<std::atomic<int>> runs(500);
+    work.run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+    done = true;
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+    EXPECT_FALSE(work.has_tasks());
+  }
+}
+
+TEST(SharedWork, RethrowsTheFirstFailureAndStartsNoTaskAfterIt) {
+  SharedWork work;
+  std::atomic<std::size_t> started{0};
+  EXPECT_THROW(work.run(100,
+                        [&](std::size_t i) {
+                          ++started;
+                          if (i == 10) throw std::runtime_error("task failed");
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(started, 11U);
+}
+
+// One item offers tasks while the input is over: the idle workers take some of them.
+TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
+  SharedWork work;
+  std::mutex mutex;
+  std::set<std::thread::id> helpers;
+  std::size_t reads = 0;
+  std::size_t tasks_run = 0;
+  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                              if (reads == 1) return std::nullopt;
+                              ++reads;
+                              return 1;
+                            },
+                            [&](std::size_t, const std::atomic<bool>&) {
+                              work.run(64, [&](std::size_t) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                const std::lock_guard<std::mutex> lock(mutex);
+                                helpers.insert(std::this_thread::get_id());
+                                ++tasks_run;
+                              });
+                            },
+                            [&](std::size_t) { return true; }};
+  run_pipeline({4, 8, 10}, steps, &work);
+  EXPECT_EQ(tasks_run, 64U);
+  EXPECT_GT(helpers.size(), 1U);
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+bool blocked_here(int signal) {
+  sigset_t current;
+  pthread_sigmask(SIG_BLOCK, nullptr, &current);
+  return sigismember(&current, signal) == 1;
+}
+
+// Signals that end the run are taken on the committing thread, whose handling of them then never
+// runs beside a commit on another thread.
+TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
+  std::atomic<int> unblocked_in_workers{0};
+  std::atomic<int> blocked_in_commits{0};
+  std::atomic<int> reads{0};
+  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                              if (reads == 20) return std::nullopt;
+                              ++reads;
+                              return 1;
+                            },
+                            [&](std::size_t, const std::atomic<bool>&) {
+                              for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+                                if (!blocked_here(s)) ++unblocked_in_workers;
+                              }
+                            },
+                            [&](std::size_t) {
+                              if (blocked_here(SIGTERM)) ++blocked_in_commits;
+                              return true;
+                            }};
+  ASSERT_FALSE(blocked_here(SIGTERM));
+  run_pipeline({3, 8, 100}, steps);
+  EXPECT_EQ(unblocked_in_workers, 0);
+  EXPECT_EQ(blocked_in_commits, 0);
+  EXPECT_FALSE(blocked_here(SIGTERM));
+}
+
+}  // namespace
+}  // namespace satsweep
+
+namespace satsweep {
+namespace {
+
+// threads_for(64) in a child process whose address space is limited to `limit` bytes (0: none).
+std::size_t threads_under_limit(std::uint64_t limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit as{limit, limit};
+    if (limit != 0 && setrlimit(RLIMIT_AS, &as) != 0) _exit(255);
+    _exit(static_cast<int>(std::min<std::size_t>(threads_for(64), 254)));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
+}
+
+// Each thread reserves its stack and an allocator arena; under a limit on the address space a
+// run takes no more threads than those fit in a quarter of it.
+TEST(ThreadsFor, TakesFewerThreadsUnderALimitOnTheAddressSpace) {
+  EXPECT_EQ(threads_under_limit(0), 64U);
+  const std::size_t under_a_gigabyte = threads_under_limit(std::uint64_t{1} << 30);
+  EXPECT_GE(under_a_gigabyte, 1U);
+  EXPECT_LE(under_a_gigabyte, 4U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{64} << 20), 1U);
+}
+
+}  // namespace
+}  // namespace satsweep

@@ -1,0 +1,157 @@
+// The sweep cut into slices: the slices of one prefix length, searched in order, give the whole
+// walk's outcome (block by block and conjunct by conjunct); the search shared among helper
+// threads gives it too, whichever thread settles it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formula/formula.h"
+#include "formula/letters.h"
+#include "formula/search.h"
+#include "formula/shared_work.h"
+
+namespace satsweep {
+namespace {
+
+constexpr std::size_t kWords = 1;  // six lane variables, so that short lines have high ones
+
+struct Compiled {
+  Program program;
+  std::vector<Conjunct> conjuncts;  // empty for the block-by-block walk
+};
+
+Compiled compile(const std::string& line, bool by_conjuncts) {
+  const std::string text = infix_to_postfix(line);
+  const LetterRanks ranks = rank_letters(text);
+  Compiled c{compile_program(text, ranks.rank, ranks.count), {}};
+  if (by_conjuncts) {
+    c.conjuncts = split_conjuncts(c.program);
+    if (c.conjuncts.size() < 2) c.conjuncts.clear();
+  }
+  return c;
+}
+
+SearchOutcome sweep(const Compiled& c, bool first_true, SweepSlice slice = {}) {
+  SearchOptions options;
+  options.words = kWords;
+  options.slice = slice;
+  SweepBudget budget;
+  return *block_search(c.program, c.conjuncts, first_true, options, budget);
+}
+
+// Random 3-CNF over `letters` letters, near the threshold so that both verdicts come up, or a
+// random formula of "+", "*" and "!" over them.
+std::string random_line(std::mt19937_64& rng, int letters, bool cnf) {
+  auto letter = [&] { return std::string(1, static_cast<char>('a' + rng() % letters)); };
+  std::string line;
+  const int parts = cnf ? letters * 4 : 2 * letters;
+  for (int i = 0; i < parts; ++i) {
+    if (cnf) {
+      if (i > 0) line += "*";
+      line += "(";
+      for (int l = 0; l < 3; ++l) {
+        if (l > 0) line += "+";
+        line += rng() % 2 != 0 ? "(!" + letter() + ")" : letter();
+      }
+      line += ")";
+    } else {
+      if (i > 0) line += "+*"[rng() % 2];
+      line += rng() % 3 == 0 ? "(!" + letter() + ")" : letter();
+    }
+  }
+  return line;
+}
+
+std::uint64_t whole_through_slices(const Compiled& c, std::int32_t bits, bool& found) {
+  const std::uint64_t slice_assignments = std::uint64_t{1} << (c.program.variables - bits);
+  for (std::uint64_t prefix = 0; prefix < (std::uint64_t{1} << bits); ++prefix) {
+    const SearchOutcome o = sweep(c, true, {bits, prefix});
+    if (o.found) {
+      found = true;
+      return prefix * slice_assignments + o.evaluations;
+    }
+    EXPECT_EQ(o.evaluations, slice_assignments);
+  }
+  found = false;
+  return std::uint64_t{1} << c.program.variables;
+}
+
+TEST(SweepSlice, SlicesInOrderGiveTheWholeWalk) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937_64 rng(seed);
+    const int letters = 9 + static_cast<int>(rng() % 6);
+    const std::string line = random_line(rng, letters, seed % 2 == 0);
+    for (const bool by_conjuncts : {false, true}) {
+      const Compiled c = compile(line, by_conjuncts);
+      if (c.program.constant || c.program.variables < 9) continue;
+      const SearchOutcome whole = sweep(c, true);
+      for (std::int32_t bits = 1; bits <= std::min(c.program.variables - 6, 3); ++bits) {
+        bool found = false;
+        const std::uint64_t evaluations = whole_through_slices(c, bits, found);
+        ASSERT_EQ(found, whole.found) << "seed " << seed << " bits " << bits << " " << line;
+        ASSERT_EQ(evaluations, whole.evaluations)
+            << "seed " << seed << " bits " << bits << " " << line;
+      }
+    }
+  }
+}
+
+// Threads that help with `work` until the test ends.
+class Helpers {
+ public:
+  Helpers(SharedWork& work, int count) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this, &work] {
+        while (!done_) {
+          if (!work.help()) std::this_thread::yield();
+        }
+      });
+    }
+  }
+  ~Helpers() {
+    done_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> threads_;
+};
+
+TEST(SharedSearch, GivesTheSweepsOutcomeWithAndWithoutHelpers) {
+  for (const int helpers : {0, 3}) {
+    SharedWork work;
+    const Helpers running(work, helpers);
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+      std::mt19937_64 rng(seed * 31);
+      const int letters = 12 + static_cast<int>(rng() % 5);
+      const std::string line = random_line(rng, letters, seed % 2 == 0);
+      for (const bool by_conjuncts : {false, true}) {
+        const Compiled c = compile(line, by_conjuncts);
+        SearchOptions options;
+        options.words = kWords;
+        if (!worth_sharing(c.program, options)) continue;
+        for (const bool first_true : {true, false}) {
+          const SearchOutcome whole = sweep(c, first_true);
+          const SearchOutcome shared =
+              shared_search(c.program, c.conjuncts, first_true, options, work,
+                            seed % 3 == 0 ? std::chrono::nanoseconds(0) : std::chrono::seconds(10));
+          ASSERT_EQ(shared.found, whole.found) << "seed " << seed << " " << line;
+          if (first_true) {
+            ASSERT_EQ(shared.evaluations, whole.evaluations) << "seed " << seed << " " << line;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace satsweep
