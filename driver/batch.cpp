@@ -1,10 +1,5 @@
 #include "driver/batch.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <istream>
 #include <new>
@@ -12,10 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/cpus.h"
 #include "driver/files.h"
 #include "driver/line_steps.h"
 #include "driver/parallel_batch.h"
+#include "driver/platform/cpus.h"
+#include "driver/platform/file_io.h"
+#include "driver/platform/signals.h"
 
 namespace satsweep {
 namespace {
@@ -88,16 +85,9 @@ int run_batch(LineSearch search) {
 }
 
 void prepare_standard_streams() {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  defer_ending_signals_during_entries();
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor is `fd` itself, since the lower ones are open by now.
-      const int opened = open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd) close(opened);
-    }
-  }
+  platform::make_failed_writes_return();
+  platform::defer_ending_signals_during_entries();
+  platform::prepare_standard_descriptors();
 }
 
 }  // namespace satsweep

@@ -44,8 +44,9 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report,
 int run_batch(LineSearch search = search_assignments);
 
 // Makes writes safe: a closed pipe or a file-size limit no longer ends the process (the write
-// just fails), and a closed standard descriptor is reopened on /dev/null, so that neither report
-// nor input can be opened on it and receive the error lines.
+// just fails), an ending signal waits for the entry being written, and a closed standard
+// descriptor is reopened on the null device, so that neither report nor input can be opened on
+// it and receive the error lines.
 void prepare_standard_streams();
 
 }  // namespace satsweep

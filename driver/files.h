@@ -1,5 +1,7 @@
 // The batch's two files as stream buffers over descriptors, so that the batch loop reads and
-// writes plain streams while every failure keeps its reason (errno) for the message.
+// writes plain streams while every failure keeps its reason (errno) for the message. Both are
+// read and written as text: on Windows a CR LF of the input reads as a line feed, and the
+// entries' lines end CR LF (platform/text_mode.h).
 #pragma once
 
 #include <cstdint>
@@ -25,12 +27,13 @@ class InputFile : public std::streambuf {
  private:
   int fd_ = -1;
   int error_ = 0;
+  bool held_cr_ = false;  // a carriage return ended the last piece; a line feed may follow
   std::vector<char> buffer_;
 };
 
 // The report, opened without emptying it, locked against another run in the same folder (saying
 // on standard error when it has to wait), then emptied. Unbuffered: every write handed to it is
-// one whole entry and leaves in one write(2) (repeated only for what a partial write left). When
+// one whole entry and leaves in one write (repeated only for what a partial write left). When
 // a write fails the file is cut back to the end of the last whole entry and takes nothing more.
 class ReportFile : public std::streambuf {
  public:
@@ -55,12 +58,7 @@ class ReportFile : public std::streambuf {
   std::uint64_t committed_ = 0;  // bytes of whole entries written
 };
 
-// Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT wait, while an entry is being written, until it is
-// whole; they end the program as before. (SIGKILL cannot wait: it can still cut an entry that
-// spans two pages of the file, inside the one write.)
-void defer_ending_signals_during_entries();
-
-// Writes "satsweep: <what>: <reason>" and a line feed on standard error in one write.
+// Writes "satsweep: <what>: <reason>" and a line end on standard error in one write.
 void tell(const char* what, const char* reason);
 
 }  // namespace satsweep

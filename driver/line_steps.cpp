@@ -10,13 +10,15 @@
 #include <system_error>
 #include <utility>
 
+#include "driver/platform/text_mode.h"
+
 namespace satsweep {
 namespace {
 
 constexpr const char* kSeparator = "------------------------------";
 
-// What an entry adds to its line: "  :  Not Exists\n", "Time : ", the seconds (at most 12
-// characters), "\n" and the separator line.
+// What an entry adds to its line: "  :  Not Exists", "Time : ", the seconds (at most 12
+// characters), the separator line and three line ends.
 constexpr std::size_t kEntryRoom = 80;
 
 // A buffer that grew by doubling may hold twice its line; above this much spare room it is
@@ -63,9 +65,9 @@ void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::str
   const double seconds = static_cast<double>(nanoseconds) / 1e9;
 
   line.reserve(line.size() + kEntryRoom);
-  line.append("  :  ").append(verdict_text(flag)).append("\nTime : ");
+  line.append("  :  ").append(verdict_text(flag)).append(platform::kLineEnd).append("Time : ");
   append_seconds(line, seconds);
-  line.append("\n").append(kSeparator).append("\n");
+  line.append(platform::kLineEnd).append(kSeparator).append(platform::kLineEnd);
 }
 
 bool commit_entry(std::ostream& report, const std::string& entry) {

@@ -1,15 +1,14 @@
 #include "driver/pipeline.h"
 
-#include <pthread.h>
-
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "driver/platform/signals.h"
 
 namespace satsweep {
 namespace {
@@ -255,18 +254,14 @@ void Pipeline::run_serially() {
 // them blocked. Whatever the program does when one comes (waiting for an entry's write to end,
 // say) then happens on the thread that commits, never beside it.
 std::vector<std::thread> start_workers(std::size_t count, const std::function<void()>& work) {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &ending, &old);
   std::vector<std::thread> workers;
-  try {
-    for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
-  } catch (const std::exception&) {
-    // As many workers as the system gives; none at all is the serial run.
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  platform::with_ending_signals_blocked([&] {
+    try {
+      for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
+    } catch (const std::exception&) {
+      // As many workers as the system gives; none at all is the serial run.
+    }
+  });
   return workers;
 }
 

@@ -1,13 +1,11 @@
 #include "formula/error_line.h"
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "driver/platform/file_io.h"
 
 namespace satsweep {
 namespace {
@@ -45,33 +43,17 @@ Output& output() {
 // The count of this thread's live capture, if any.
 thread_local std::uint64_t* captured_lines = nullptr;
 
-// Writing to the null device costs time and shows nothing, so such a descriptor only counts.
-bool is_null_device(int fd) {
-  struct stat target {};
-  struct stat null_dev {};
-  if (fstat(fd, &target) != 0) return false;
-  if (stat("/dev/null", &null_dev) != 0) return false;
-  return S_ISCHR(target.st_mode) && target.st_rdev == null_dev.st_rdev;
-}
-
-// Waits until a non-blocking descriptor can take more bytes; false when it never will.
-bool wait_writable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  return poll(&p, 1, -1) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
-}
-
 void write_pending(Output& out) {
   while (out.pending_bytes > 0) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.pending_bytes, kChunkBytes));
-    const ssize_t w = ::write(out.fd, pattern().data() + out.phase, n);
+    const std::ptrdiff_t w = platform::write_some(out.fd, pattern().data() + out.phase, n);
     if (w > 0) {
       out.pending_bytes -= static_cast<std::uint64_t>(w);
       out.phase = (out.phase + static_cast<std::size_t>(w)) % kLineSize;
       continue;
     }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_writable(out.fd)) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && platform::wait_writable(out.fd)) continue;
     out.discard = true;  // closed, broken or full: nothing more can reach it
     out.pending_bytes = 0;
   }
@@ -88,7 +70,8 @@ void write_error_lines(std::uint64_t count) {
   out.total_lines += count;
   if (!out.checked) {
     out.checked = true;
-    out.discard = out.discard || out.fd < 0 || is_null_device(out.fd);
+    // Writing to the null device costs time and shows nothing, so there they are only counted.
+    out.discard = out.discard || out.fd < 0 || platform::is_null_device(out.fd);
   }
   if (out.discard) return;
   out.pending_bytes += count * kLineSize;

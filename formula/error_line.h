@@ -14,8 +14,13 @@
 
 namespace satsweep {
 
-// "Ошибка !\n" in Windows-1251.
+// "Ошибка !" in Windows-1251 and a line end as a text-mode stream writes it: a line feed, CR LF
+// on Windows.
+#ifdef _WIN32
+inline constexpr std::string_view kErrorLine = "\xCE\xF8\xE8\xE1\xEA\xE0 !\r\n";
+#else
 inline constexpr std::string_view kErrorLine = "\xCE\xF8\xE8\xE1\xEA\xE0 !\n";
+#endif
 
 // Queues `count` error lines for standard output.
 void write_error_lines(std::uint64_t count);

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/cpus.h"
+#include "driver/platform/cpus.h"
 
 namespace satsweep {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/cpus.h"
+#include "driver/platform/cpus.h"
 
 #include <sched.h>
 #include <sys/resource.h>
