@@ -5,6 +5,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(mingw_triplet x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)  # for the C checks of GoogleTest's build
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet})
@@ -17,5 +18,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 find_program(SATSWEEP_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(SATSWEEP_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SATSWEEP_WINE})
+  if(NOT SATSWEEP_WINE_PREFIX)
+    set(SATSWEEP_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env WINEPREFIX=${SATSWEEP_WINE_PREFIX} WINEDEBUG=-all ${SATSWEEP_WINE})
 endif()

@@ -1,5 +1,10 @@
 # The manual page, the files Debian keeps beside every package, and the Debian package that
-# `cpack -G DEB` makes in a release build folder.
+# `cpack -G DEB` makes in a release build folder. A Windows build makes a ZIP instead.
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
 
 include(GNUInstallDirs)
 

@@ -6,7 +6,9 @@
 // first true assignment. Hand-built programs reach the xor operation, which no text compiles to.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -284,7 +286,8 @@ TEST(LearningSearch, SaturatesTheIndexAbove64Variables) {
 }
 
 // Standard output carries the error lines and nothing else: the solver says nothing, not even
-// when the environment asks it to.
+// when the environment asks it to. (Watched through POSIX descriptors, so not on Windows.)
+#ifndef _WIN32
 TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
   std::mt19937_64 rng(42);
   std::string cnf;  // random 3-CNF near the threshold, where the solver has work to do
@@ -332,6 +335,8 @@ TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
   EXPECT_FALSE(contradiction.found);
   EXPECT_EQ(written, 0);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace satsweep

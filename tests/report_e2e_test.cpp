@@ -52,7 +52,7 @@ std::string run_and_mask(const test::ScratchDir& dir, const std::string& standar
 TEST_P(ReportTest, WritesReportAndErrorLines) {
   const ReportCase& c = GetParam();
   const test::ScratchDir dir;
-  if (c.input) dir.write_file("input_date.txt", *c.input);
+  if (c.input) test::write_input(dir, *c.input);
   if (c.old_report) dir.write_file("result.txt", *c.old_report);
   EXPECT_EQ(run_and_mask(dir, c.standard_output, {}, c.standard_error), c.report);
 }
@@ -134,7 +134,7 @@ std::string read_whole(const std::string& path) {
 
 TEST(ExampleTest, BundledInputGivesExpectedReport) {
   const test::ScratchDir dir;
-  dir.write_file("input_date.txt", read_whole(SATSWEEP_EXAMPLE_INPUT));
+  test::write_input(dir, read_whole(SATSWEEP_EXAMPLE_INPUT));
   EXPECT_EQ(run_and_mask(dir, ""), read_whole(SATSWEEP_TEST_DATA "/example_report.txt"));
 }
 
@@ -142,7 +142,7 @@ TEST(ExampleTest, BundledInputGivesExpectedReport) {
 // arrive whole and in full number.
 TEST(NonBlockingStdoutTest, ErrorLinesArriveWhole) {
   const test::ScratchDir dir;
-  dir.write_file("input_date.txt", "(a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p\n(a+b\n");
+  test::write_input(dir, "(a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p\n(a+b\n");
   const test::BatchRun run = test::run_batch_in(dir, test::StdoutKind::kCaptureNonBlocking);
   EXPECT_TRUE(run.process.exited_with(0)) << test::describe(run.process);
   EXPECT_TRUE(run.process.stdout_bytes == error_lines(65536 + 2))
@@ -156,10 +156,10 @@ TEST(TimeTest, LongDecisionsCarrySixDigits) {
   const std::string line = "(a*(!a)*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p*q*r";
   std::string input;
   for (int i = 0; i < 12; ++i) input += line + "\n";
-  dir.write_file("input_date.txt", input);
+  test::write_input(dir, input);
   const test::RunResult run = test::run_with_stdout_file(dir, dir / "stdout.txt");
   EXPECT_TRUE(run.exited_with(0)) << test::describe(run);
-  const std::string report = dir.read_file("result.txt").value_or("");
+  const std::string report = test::read_output(dir, "result.txt");
   EXPECT_EQ(test::check_times(report, run.wall_seconds), "") << report;
   std::string expected;
   for (int i = 0; i < 12; ++i) expected += masked_entry(line, "Not Exists");
@@ -168,7 +168,7 @@ TEST(TimeTest, LongDecisionsCarrySixDigits) {
 
 TEST(ArgumentsTest, AreIgnored) {
   const test::ScratchDir dir;
-  dir.write_file("input_date.txt", "a*!b\n");
+  test::write_input(dir, "a*!b\n");
   EXPECT_EQ(run_and_mask(dir, "", {"input_date.txt", "other.txt"}), masked_entry("a*!b", "Exists"));
 }
 

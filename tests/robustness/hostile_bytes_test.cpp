@@ -71,15 +71,15 @@ class HostileBytes : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileBytes, EachLineGetsItsEntry) {
   const HostileCase& c = GetParam();
   const ScratchDir dir;
-  dir.write_file("input_date.txt", c.input);
+  write_input(dir, c.input);
 
   const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited_with(0)) << describe(status);
-  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), c.entries);
+  const ReportMatch match = match_report(read_output(dir, "result.txt"), c.entries);
   EXPECT_TRUE(is_whole_report(match, c.entries))
       << match.fault << "; whole entries: " << match.whole_entries;
-  EXPECT_EQ(dir.read_file("stdout.txt").value_or(""), error_lines(c.error_lines));
+  EXPECT_EQ(read_output(dir, "stdout.txt"), error_lines(c.error_lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, HostileBytes, testing::ValuesIn(kHostileCases),
@@ -247,15 +247,15 @@ TEST(HostileBytes, RandomFormulasGetTheirVerdictsAndErrorLines) {
     input += line + "\n";
   }
   const ScratchDir dir;
-  dir.write_file("input_date.txt", input);
+  write_input(dir, input);
 
   const RunResult status = run_with_stdout_file(dir, dir / "stdout.txt");
 
   ASSERT_TRUE(status.exited_with(0)) << "seed " << kSeed << ": " << describe(status);
-  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
+  const ReportMatch match = match_report(read_output(dir, "result.txt"), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << "seed " << kSeed << ": " << match.fault << "; whole entries: " << match.whole_entries;
-  const std::string out = dir.read_file("stdout.txt").value_or("");
+  const std::string out = read_output(dir, "stdout.txt");
   EXPECT_EQ(out.size(), error_count * kErrorLineSize) << "seed " << kSeed;
   EXPECT_TRUE(out == error_lines(error_count)) << "error lines garbled";
 }
