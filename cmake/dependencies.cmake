@@ -6,16 +6,24 @@
 #   GTest::gtest_main           the tests (BUILD_TESTING)
 #   benchmark::benchmark        the micro-benchmarks (SATSWEEP_BUILD_BENCH)
 #
-# A cross build finds nothing of the host's and so builds all of them from source.
+# A cross build finds nothing of the host's and so builds all of them from source, as does a build
+# with SATSWEEP_FETCH_DEPENDENCIES on.
 
 include(FetchContent)
 
+option(SATSWEEP_FETCH_DEPENDENCIES "Build every library from its source, even where it is installed" OFF)
+set(satsweep_use_system TRUE)
+if(CMAKE_CROSSCOMPILING OR SATSWEEP_FETCH_DEPENDENCIES)
+  set(satsweep_use_system FALSE)
+endif()
+
 set(satsweep_debian_pool "https://deb.debian.org/debian/pool/main")
 
-# satsweep_fetch(NAME PACKAGE URL SHA256): the tarball downloaded once into the build folder (or
-# left there by hand, for a machine without a network), then unpacked by FetchContent. A failed
-# download stops the configure with one line that names the Debian package to install instead.
-function(satsweep_fetch name package url sha256)
+# satsweep_fetch(NAME TITLE PACKAGE URL SHA256): the tarball downloaded once into the build folder
+# (or left there by hand, for a machine without a network), then unpacked by FetchContent. A
+# failed download stops the configure with one line that names the Debian package to install
+# instead (the leading blank keeps CMake from wrapping it).
+function(satsweep_fetch name title package url sha256)
   get_filename_component(tarball_name ${url} NAME)
   set(tarball ${FETCHCONTENT_BASE_DIR}/${tarball_name})
   set(have_it FALSE)
@@ -33,9 +41,8 @@ function(satsweep_fetch name package url sha256)
     if(NOT code EQUAL 0)
       file(REMOVE ${tarball}.part)
       list(GET status 1 reason)
-      message(FATAL_ERROR "${name} was not found on this system and could not be downloaded "
-                          "(${reason}): install the Debian package ${package}, or place "
-                          "${tarball_name} in ${FETCHCONTENT_BASE_DIR}")
+      message(FATAL_ERROR " ${title} is not installed and its source could not be downloaded "
+                          "(${reason}): install the Debian package ${package}")
     endif()
     file(RENAME ${tarball}.part ${tarball})
   endif()
@@ -44,7 +51,7 @@ endfunction()
 
 # --- CaDiCaL ------------------------------------------------------------------------------------
 
-if(NOT CMAKE_CROSSCOMPILING)
+if(satsweep_use_system)
   find_path(CADICAL_INCLUDE_DIR cadical.hpp)
   find_library(CADICAL_LIBRARY NAMES libcadical.a)
 endif()
@@ -55,7 +62,7 @@ if(CADICAL_INCLUDE_DIR AND CADICAL_LIBRARY)
     INTERFACE_INCLUDE_DIRECTORIES ${CADICAL_INCLUDE_DIR})
 else()
   set(cadical_version 1.5.3)
-  satsweep_fetch(cadical libcadical-dev
+  satsweep_fetch(cadical CaDiCaL libcadical-dev
     ${satsweep_debian_pool}/c/cadical/cadical_${cadical_version}.orig.tar.gz
     0ff521ed36d57478a8dbc610e0d27536c9d3a2154d859152f33f8733a6dca31e)
   FetchContent_MakeAvailable(cadical)  # no CMakeLists.txt of its own: unpacked only
@@ -84,11 +91,11 @@ endif()
 # --- GoogleTest ---------------------------------------------------------------------------------
 
 if(BUILD_TESTING)
-  if(NOT CMAKE_CROSSCOMPILING)
+  if(satsweep_use_system)
     find_package(GTest QUIET)
   endif()
   if(NOT GTest_FOUND)
-    satsweep_fetch(googletest libgtest-dev
+    satsweep_fetch(googletest GoogleTest libgtest-dev
       ${satsweep_debian_pool}/g/googletest/googletest_1.12.1.orig.tar.gz
       81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -100,11 +107,11 @@ endif()
 # --- Google Benchmark ---------------------------------------------------------------------------
 
 if(SATSWEEP_BUILD_BENCH)
-  if(NOT CMAKE_CROSSCOMPILING)
+  if(satsweep_use_system)
     find_package(benchmark QUIET)
   endif()
   if(NOT benchmark_FOUND)
-    satsweep_fetch(benchmark libbenchmark-dev
+    satsweep_fetch(benchmark "Google Benchmark" libbenchmark-dev
       ${satsweep_debian_pool}/b/benchmark/benchmark_1.7.1.orig.tar.gz
       6430e4092653380d9dc4ccb45a1e2dc9259d581f4866dc0759713126056bc1d7)
     set(BENCHMARK_ENABLE_TESTING OFF CACHE BOOL "" FORCE)

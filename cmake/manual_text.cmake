@@ -2,7 +2,7 @@
 # Windows text file, CR LF at every line end; with GROFF, INPUT is a manual page rendered first
 # as plain UTF-8 text (no bold or underline by overstriking, no terminal escapes).
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -Tutf8 -P-c -P-b -P-u ${INPUT}
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -P-c -P-b -P-u -rHY=0 ${INPUT}
                   OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${GROFF} could not render ${INPUT}")

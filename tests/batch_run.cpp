@@ -34,7 +34,9 @@ RunResult run_satsweep(const RunOptions& options) {
   return run_program(SATSWEEP_LAUNCHER, launched);
 }
 #else
-RunResult run_satsweep(const RunOptions& options) { return run_program(satsweep_binary(), options); }
+RunResult run_satsweep(const RunOptions& options) {
+  return run_program(satsweep_binary(), options);
+}
 #endif
 
 std::string input_text(std::string_view lines) {

@@ -11,7 +11,9 @@ if [[ ! -f $build/compile_commands.json ]]; then
   cmake --preset clang >/dev/null
   build=build/clang
 fi
-mapfile -t files < <(git ls-files -- 'formula/*.cpp' 'driver/*.cpp')
+# The Windows files are checked by MinGW-w64's warnings in the windows build instead: this
+# build's compile commands cannot parse them.
+mapfile -t files < <(git ls-files -- 'formula/*.cpp' 'driver/*.cpp' ':!:*_windows.cpp')
 failed=0
 for f in "${files[@]}"; do
   echo "clang-tidy $f"

@@ -1,11 +1,11 @@
-#include "driver/platform/cpus.h"
-
 #include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+
+#include "driver/platform/cpus.h"
 
 namespace satsweep {
 namespace {

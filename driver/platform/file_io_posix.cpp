@@ -12,7 +12,9 @@ namespace satsweep::platform {
 
 int open_for_reading(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC); }
 
-int open_for_writing(const char* name) { return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
+int open_for_writing(const char* name) {
+  return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
 
 std::ptrdiff_t read_some(int fd, char* bytes, std::size_t count) {
   for (;;) {
@@ -44,7 +46,9 @@ int resize_file(int fd, std::uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
-bool try_lock_exclusive(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+bool try_lock_exclusive(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
 
 void wait_lock_exclusive(int fd) {
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {

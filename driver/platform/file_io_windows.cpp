@@ -34,7 +34,9 @@ unsigned int clamp_count(std::size_t count) {
 
 }  // namespace
 
-int open_for_reading(const char* name) { return ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+int open_for_reading(const char* name) {
+  return ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
 
 int open_for_writing(const char* name) {
   return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
