@@ -12,7 +12,8 @@ void make_failed_writes_return();
 
 // Makes the ending signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) wait, while an entry is being
 // written, until it is whole; they end the program as before. A signal that the run was started
-// with ignored stays ignored.
+// with ignored stays ignored. (SIGKILL cannot wait: it can still cut an entry that spans two
+// pages of the file, inside the one write.)
 void defer_ending_signals_during_entries();
 
 // While it lives, the ending signals wait (see above).
