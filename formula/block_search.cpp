@@ -16,6 +16,8 @@
 // there are swept block after block instead (see FloorMeter).
 
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -144,8 +146,10 @@ std::optional<SearchOutcome> sweep(const Program& program, const std::vector<Con
 }  // namespace
 
 std::size_t block_words(const Program& program, const SearchOptions& options) {
-  if (options.words != 0) return options.words;
-  return std::size_t{1} << words_log2_for(program);
+  const std::size_t words =
+      options.words != 0 ? options.words : std::size_t{1} << words_log2_for(program);
+  assert(std::has_single_bit(words) && words <= 8);  // the widths the sweep is built for
+  return words;
 }
 
 std::optional<SearchOutcome> block_search(const Program& program,

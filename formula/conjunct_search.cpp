@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -232,6 +233,7 @@ template <std::size_t W>
 std::optional<SearchOutcome> conjunct_search(const Program& program,
                                              const std::vector<Conjunct>& conjuncts,
                                              const SearchOptions& options, SweepBudget& budget) {
+  assert(conjuncts.size() >= 2);  // one conjunct is the whole program: the block walk's work
   return ConjunctSearch<W>(program, conjuncts, options, budget).run();
 }
 

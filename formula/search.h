@@ -38,7 +38,8 @@ namespace satsweep {
 // count follows the number of live intermediate results, not the length of the text.
 // Instructions that cannot reach the result are dropped.
 
-inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
+inline constexpr int kRegisterBits = 28;  // the width of an instruction's register fields
+inline constexpr std::uint32_t kMaxRegisters = 1U << kRegisterBits;
 
 // Eight bytes, since a long line compiles to about one instruction per "+" or "*". An operation
 // writes its result over its first operand: a = (a ^ negate_a) op (b ^ negate_b), op "and" or
@@ -47,16 +48,26 @@ inline constexpr std::uint32_t kMaxRegisters = 1U << 28;
 // A `spine` instruction is an "and" whose value bounds the result from above: every lane it makes
 // false is false in the result.
 struct Instruction {
-  std::uint32_t a : 28;
+  std::uint32_t a : kRegisterBits;
   std::uint32_t is_or : 1;
   std::uint32_t negate_a : 1;
   std::uint32_t negate_b : 1;
   std::uint32_t spine : 1;
-  std::uint32_t b : 28;
+  std::uint32_t b : kRegisterBits;
   std::uint32_t is_copy : 1;
   std::uint32_t is_xor : 1;
   std::uint32_t unused : 2;
 };
+static_assert(sizeof(Instruction) == 8);
+
+// Every register below kMaxRegisters, and none above, fits in both operand fields.
+constexpr bool names_register(std::uint32_t r) {
+  Instruction i{};
+  i.a = r;  // a field too narrow keeps only the low bits
+  i.b = i.a;
+  return i.a == r && i.b == r;
+}
+static_assert(names_register(kMaxRegisters - 1) && !names_register(kMaxRegisters));
 
 struct Program {
   std::int32_t variables = 0;   // free variables, variable 0 the most significant

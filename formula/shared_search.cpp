@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -50,7 +51,9 @@ class SharedSearch {
         slices_(std::size_t{1} << kSliceBits),
         slice_assignments_(saturating_power_of_two(program.variables - kSliceBits)),
         cancel_(slices_ + 1),
-        outcomes_(slices_) {}
+        outcomes_(slices_) {
+    assert(high_variables(program, options) >= kSliceBits);  // each slice fixes kSliceBits of them
+  }
 
   SearchOutcome run(SharedWork& work) {
     work.run(slices_ + 1, [this](std::size_t task) {
