@@ -11,6 +11,7 @@
 #include "driver/line_steps.h"
 #include "driver/parallel_batch.h"
 #include "driver/platform/cpus.h"
+#include "driver/platform/environment.h"
 #include "driver/platform/file_io.h"
 #include "driver/platform/signals.h"
 
@@ -84,7 +85,12 @@ int run_batch(LineSearch search) {
   return status;
 }
 
+// The solver library reads its options, and a file to trace its calls into, from variables
+// named CADICAL...; a trace would be opened over any file named there (the input included) and
+// aborts the run when two solvers live at once. The program reads no variable, so none reaches
+// the library.
 void prepare_standard_streams() {
+  platform::remove_environment_variables("CADICAL");
   platform::make_failed_writes_return();
   platform::defer_ending_signals_during_entries();
   platform::prepare_standard_descriptors();

@@ -43,10 +43,11 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report,
 // process may run on. Benchmarks swap in another `search`.
 int run_batch(LineSearch search = search_assignments);
 
-// Makes writes safe: a closed pipe or a file-size limit no longer ends the process (the write
-// just fails), an ending signal waits for the entry being written, and a closed standard
-// descriptor is reopened on the null device, so that neither report nor input can be opened on
-// it and receive the error lines.
+// Makes the run its own, whatever it was started with: no variable of the environment reaches
+// the solver library. And makes writes safe: a closed pipe or a file-size limit no longer ends
+// the process (the write just fails), an ending signal waits for the entry being written, and a
+// closed standard descriptor is reopened on the null device, so that neither report nor input
+// can be opened on it and receive the error lines. Call it first, before any thread starts.
 void prepare_standard_streams();
 
 }  // namespace satsweep
