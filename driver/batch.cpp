@@ -65,7 +65,7 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch sea
 }
 
 int run_batch(LineSearch search) {
-  ReportFile report_file(kReportName);
+  ReportFile report_file(kReportName, kInputName);
   InputFile input_file(kInputName);
   std::istream input(&input_file);
   std::ostream report(&report_file);
@@ -73,8 +73,9 @@ int run_batch(LineSearch search) {
 
   int status = 0;
   if (input_file.error() != 0) tell(kInputName, std::strerror(input_file.error()));
-  if (report_file.error() != 0) {
-    tell(kReportName, std::strerror(report_file.error()));
+  if (report_file.error() != 0 || report_file.is_the_input()) {
+    tell(kReportName,
+         report_file.is_the_input() ? "is the input file" : std::strerror(report_file.error()));
     status = 1;
   }
   if (outcome.out_of_memory != 0) {

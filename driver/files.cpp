@@ -62,7 +62,7 @@ InputFile::int_type InputFile::underflow() {
   return traits_type::eof();
 }
 
-ReportFile::ReportFile(const char* name) {
+ReportFile::ReportFile(const char* name, const char* input_name) {
   // Not emptied on opening: another run may be writing it, and only the lock says when it is done.
   fd_ = platform::open_for_writing(name);
   if (fd_ < 0) {
@@ -70,6 +70,12 @@ ReportFile::ReportFile(const char* name) {
     return;
   }
   lock(name);
+  if (platform::is_same_file(fd_, input_name)) {
+    is_the_input_ = true;  // emptying it would lose every line
+    platform::close_file(fd_);
+    fd_ = -1;
+    return;
+  }
   regular_ = platform::is_regular_file(fd_);
   if (regular_) {
     if (const int error = platform::resize_file(fd_, 0); error != 0) fail(error);

@@ -32,17 +32,19 @@ class InputFile : public std::streambuf {
 };
 
 // The report, opened without emptying it, locked against another run in the same folder (saying
-// on standard error when it has to wait), then emptied. Unbuffered: every write handed to it is
-// one whole entry and leaves in one write (repeated only for what a partial write left). When
+// on standard error when it has to wait), then emptied, unless it is the input file under another
+// name (a link): then it is closed untouched and takes nothing. Unbuffered: every write handed to
+// it is one whole entry and leaves in one write (repeated only for what a partial write left). When
 // a write fails the file is cut back to the end of the last whole entry and takes nothing more.
 class ReportFile : public std::streambuf {
  public:
-  explicit ReportFile(const char* name);
+  ReportFile(const char* name, const char* input_name);
   ~ReportFile() override;
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
   int error() const { return error_; }  // errno of the failed open or write, or 0
+  bool is_the_input() const { return is_the_input_; }
 
  protected:
   std::streamsize xsputn(const char_type* bytes, std::streamsize count) override;
@@ -54,7 +56,8 @@ class ReportFile : public std::streambuf {
 
   int fd_ = -1;
   int error_ = 0;
-  bool regular_ = false;         // a regular file, which can be emptied and cut back
+  bool regular_ = false;  // a regular file, which can be emptied and cut back
+  bool is_the_input_ = false;
   std::uint64_t committed_ = 0;  // bytes of whole entries written
 };
 

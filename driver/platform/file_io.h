@@ -27,6 +27,10 @@ std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t count);
 
 void close_file(int fd);
 
+// Whether `fd` is the file that `name` names (through any link), so that writing one would
+// change the other. False when `name` cannot be looked at.
+bool is_same_file(int fd, const char* name);
+
 // Whether `fd` is a regular file: only those can be emptied and cut back.
 bool is_regular_file(int fd);
 

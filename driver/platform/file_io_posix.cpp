@@ -37,6 +37,13 @@ std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t count) {
 
 void close_file(int fd) { ::close(fd); }
 
+bool is_same_file(int fd, const char* name) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::stat(name, &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 bool is_regular_file(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

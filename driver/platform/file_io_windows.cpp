@@ -57,6 +57,21 @@ std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t count) {
 
 void close_file(int fd) { ::_close(fd); }
 
+// A file is its volume's serial number and its index on the volume.
+bool is_same_file(int fd, const char* name) {
+  const HANDLE named =
+      ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool both = ::GetFileInformationByHandle(handle_of(fd), &a) != 0 &&
+                    ::GetFileInformationByHandle(named, &b) != 0;
+  ::CloseHandle(named);
+  return both && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 bool is_regular_file(int fd) {
   struct _stat64 st {};
   return ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
