@@ -39,8 +39,8 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report,
 
 // Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
 // the input, and tells on standard error what went wrong. Returns the exit status: 1 when the
-// report could not be written or is the input, or a line did not fit in memory, else 0. It uses every CPU the
-// process may run on. Benchmarks swap in another `search`.
+// report could not be written or is the input, or a line did not fit in memory, else 0. It uses
+// every CPU the process may run on. Benchmarks swap in another `search`.
 int run_batch(LineSearch search = search_assignments);
 
 // Makes the run its own, whatever it was started with: no variable of the environment reaches
