@@ -69,6 +69,7 @@ int run_batch(LineSearch search) {
   InputFile input_file(kInputName);
   std::istream input(&input_file);
   std::ostream report(&report_file);
+  fit_threads_to_memory_limit();
   const BatchOutcome outcome = run_batch(input, report, search, threads_for(usable_cpus()));
 
   int status = 0;

@@ -11,10 +11,14 @@ namespace satsweep {
 // sets are honoured); 1 when the mask cannot be read.
 std::size_t usable_cpus();
 
-// At most `cpus`, and fewer under a limit on the address space (ulimit -v): every thread
-// reserves address space that a run on one thread leaves to the lines (its stack, and an arena
-// of the allocator of up to 64 MiB), so no more threads are taken than those reservations fit
-// in a quarter of the limit. 1 means no extra thread. Windows has no such limit: all `cpus`.
+// At most `cpus`, and under a limit on memory (ulimit -v or -d) no more than the threads' stacks
+// (as fit_threads_to_memory_limit makes them) fit in a quarter of it. 1 means no extra thread.
+// Windows has no such limit: all `cpus`.
 std::size_t threads_for(std::size_t cpus);
+
+// Under a limit on memory, makes the threads started from now on cost next to nothing of it: they
+// share the allocator's one arena, and their stacks are small. So a line that fits in memory on
+// one CPU fits on any number. Call it before any thread starts.
+void fit_threads_to_memory_limit();
 
 }  // namespace satsweep

@@ -1,3 +1,5 @@
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -10,12 +12,20 @@
 namespace satsweep {
 namespace {
 
-constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
+// A thread's stack under a memory limit: the engine recurses nowhere, so this is far more than a
+// decision needs, and a run was seen to hold up with stacks of 24 KiB.
+constexpr std::size_t kLimitedStackBytes = std::size_t{1} << 20;
 
 std::uint64_t soft_limit(int resource, std::uint64_t unlimited) {
   rlimit limit{};
   if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return unlimited;
   return limit.rlim_cur;
+}
+
+// The smaller of the limits on the address space (ulimit -v) and on the data segment (ulimit -d,
+// which counts every private writable mapping, stacks and allocator arenas among them).
+std::uint64_t memory_limit() {
+  return std::min(soft_limit(RLIMIT_AS, UINT64_MAX), soft_limit(RLIMIT_DATA, UINT64_MAX));
 }
 
 }  // namespace
@@ -38,11 +48,28 @@ std::size_t usable_cpus() {
 }
 
 std::size_t threads_for(std::size_t cpus) {
-  const std::uint64_t address_space = soft_limit(RLIMIT_AS, UINT64_MAX);
-  if (address_space == UINT64_MAX) return cpus;
-  const std::uint64_t per_thread = soft_limit(RLIMIT_STACK, std::uint64_t{8} << 20) + kArenaBytes;
-  const std::uint64_t fit = address_space / 4 / per_thread;
+  const std::uint64_t limit = memory_limit();
+  if (limit == UINT64_MAX) return cpus;
+  const std::uint64_t fit = limit / 4 / kLimitedStackBytes;
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 1, cpus));
+}
+
+// Each thread of its own would otherwise reserve an arena of the allocator (64 MiB of address
+// space) and a stack of the stack limit (8 MiB by default), which a run on one thread leaves to
+// its lines: under a limit, a line that fits on one CPU would not fit on several.
+void fit_threads_to_memory_limit() {
+  if (memory_limit() == UINT64_MAX) return;
+#ifdef M_ARENA_MAX
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  pthread_attr_t defaults;
+  if (pthread_getattr_default_np(&defaults) != 0) return;
+  std::size_t stack = 0;
+  if (pthread_attr_getstacksize(&defaults, &stack) == 0 && stack > kLimitedStackBytes &&
+      pthread_attr_setstacksize(&defaults, kLimitedStackBytes) == 0) {
+    pthread_setattr_default_np(&defaults);
+  }
+  pthread_attr_destroy(&defaults);
 }
 
 }  // namespace satsweep

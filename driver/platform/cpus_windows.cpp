@@ -19,4 +19,6 @@ std::size_t usable_cpus() {
 
 std::size_t threads_for(std::size_t cpus) { return cpus; }
 
+void fit_threads_to_memory_limit() {}
+
 }  // namespace satsweep

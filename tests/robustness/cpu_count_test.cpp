@@ -173,6 +173,47 @@ TEST(CpuCount, RunningOutOfMemoryStopsAtTheSameLine) {
   expect_same(one, run_on(input, kSeveral, options));
 }
 
+// A conjunction of random three-letter clauses over ten letters, about `bytes` long.
+std::string ten_letter_clauses(std::size_t bytes) {
+  std::mt19937 rng(20261221);
+  std::string line;
+  while (line.size() < bytes) {
+    line += line.empty() ? "(" : "*(";
+    for (int k = 0; k < 3; ++k) {
+      const std::string letter(1, static_cast<char>('a' + rng() % 10));
+      line += (k == 0 ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+    }
+    line += ")";
+  }
+  return line;
+}
+
+// Under a limit on memory a line that fits on one CPU fits on two: the second thread's stack
+// and allocator take next to nothing of the limit. Measured at 1.05 times the least limit (to
+// 1 MiB) under which one CPU decides the line.
+TEST(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
+#ifdef SATSWEEP_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+  const std::string input = ten_letter_clauses(20'000'000) + "\nb*!b\n";
+  const auto run_under = [&](std::uint64_t limit, std::size_t cpus) {
+    RunOptions options;
+    options.address_space_limit = limit;
+    return run_on(input, cpus, options);
+  };
+  std::uint64_t fails = std::uint64_t{32} << 20;
+  std::uint64_t fits = std::uint64_t{1} << 30;
+  ASSERT_EQ(run_under(fits, 1).exit_status, 0);
+  while (fits - fails > (std::uint64_t{1} << 20)) {
+    const std::uint64_t limit = fails + (fits - fails) / 2;
+    (run_under(limit, 1).exit_status == 0 ? fits : fails) = limit;
+  }
+  const std::uint64_t limit = fits / 100 * 105;
+  const Shown one = run_under(limit, 1);
+  EXPECT_EQ(one.exit_status, 0) << one.stderr_bytes;
+  expect_same(one, run_under(limit, 2));
+}
+
 // Killed while several CPUs decide lines ahead: the report holds whole entries only.
 TEST(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
   std::vector<ExpectedEntry> entries;
