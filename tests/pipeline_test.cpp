@@ -316,14 +316,13 @@ std::size_t threads_under_limit(std::uint64_t limit) {
   return WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
 }
 
-// Each thread reserves its stack and an allocator arena; under a limit on the address space a
-// run takes no more threads than those fit in a quarter of it.
+// Under a limit on the address space a run takes no more threads than their stacks of 1 MiB
+// fit in a quarter of it, and always at least one.
 TEST(ThreadsFor, TakesFewerThreadsUnderALimitOnTheAddressSpace) {
   EXPECT_EQ(threads_under_limit(0), 64U);
-  const std::size_t under_a_gigabyte = threads_under_limit(std::uint64_t{1} << 30);
-  EXPECT_GE(under_a_gigabyte, 1U);
-  EXPECT_LE(under_a_gigabyte, 4U);
-  EXPECT_EQ(threads_under_limit(std::uint64_t{64} << 20), 1U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{1} << 30), 64U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{16} << 20), 4U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{2} << 20), 1U);
 }
 
 }  // namespace
