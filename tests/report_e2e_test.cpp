@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Echo, ReportTest,
                                                       masked_entry("\xCE\xF8 aB", "Exists"), ""}),
                          case_name);
 
+const std::string kUnsatisfiableDisjunction =
+    "(((a+b)*(a+(!b))*((!a)+b)*((!a)+(!b))*(c+d+e+f+g+h+i+j+k+l))"
+    "+((c+d)*(c+(!d))*((!c)+d)*((!c)+(!d))*(a+b+e+f+g+h+i+j+k+l))";
+
 // "(a+b" is evaluated for 00 (false, one line for the "(") and 01 (true, one line). The error
 // lines go to standard output only, never into the report.
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"ManyErrorLines", "(a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p\n", std::nullopt,
                    masked_entry("(a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p", "Exists"), error_lines(65536)},
         ReportCase{"StrayCloseIsNoError", "a+b)\n", std::nullopt, masked_entry("a+b)", "Exists"),
-                   ""}),
+                   ""},
+        // An "or" of two unsatisfiable parts behind an unclosed "(", searched part by part: all
+        // 2^12 assignments are evaluated, each writing its error line.
+        ReportCase{"UnsatisfiableDisjunction", kUnsatisfiableDisjunction + "\n", std::nullopt,
+                   masked_entry(kUnsatisfiableDisjunction, "Not Exists"), error_lines(4096)}),
     case_name);
 
 std::string read_whole(const std::string& path) {
