@@ -128,5 +128,33 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledInAStream,
                            return std::string(sigabbrev_np(info.param));
                          });
 
+// A run started with SIGHUP ignored (nohup) keeps it ignored: hang-ups sent all through the run
+// change nothing, and every entry is written.
+TEST(Killed, NotBySignalsTheRunStartedWithIgnored) {
+  constexpr int kLines = 100'000;
+  std::vector<ExpectedEntry> entries;
+  entries.reserve(kLines);
+  for (int i = 0; i < kLines; ++i) {
+    entries.push_back(i % 3 == 0 ? ExpectedEntry{"a*!a", false} : ExpectedEntry{"a*!b", true});
+  }
+  const ScratchDir dir;
+  dir.write_file("input_date.txt", input_of(entries));
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kClosed;
+  options.ignored_signals = {SIGHUP};
+  StartedProgram program(satsweep_binary(), options);
+  // Hang-ups from the first entry on, while the program runs.
+  wait_until([&] { return size_of(dir / "result.txt") > 0; });
+  for (int i = 0; i < 200 && kill(program.pid(), SIGHUP) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const RunResult run = program.finish();
+  EXPECT_TRUE(run.exited_with(0)) << describe(run);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
+  EXPECT_TRUE(is_whole_report(match, entries))
+      << match.fault << "; whole entries: " << match.whole_entries;
+}
+
 }  // namespace
 }  // namespace satsweep::test

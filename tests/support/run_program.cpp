@@ -103,6 +103,7 @@ struct ChildSetup {
   bool set_cpus = false;
   cpu_set_t cpus;
   bool drop_to_nobody = false;
+  std::vector<int> ignored_signals;
   uid_t uid = 0;
   gid_t gid = 0;
 };
@@ -146,6 +147,10 @@ void place(int from, int to) {
   sigemptyset(&default_action.sa_mask);
   sigaction(SIGPIPE, &default_action, nullptr);
   sigaction(SIGXFSZ, &default_action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : setup.ignored_signals) sigaction(signal, &ignore, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -225,6 +230,7 @@ pid_t start_child(const std::string& program, const RunOptions& options, Pipe& o
   setup.argv.push_back(nullptr);
   setup.file_size_limit = options.file_size_limit;
   setup.address_space_limit = options.address_space_limit;
+  setup.ignored_signals = options.ignored_signals;
   if (options.unprivileged) find_nobody(setup);
   setup.set_cpus = !options.cpus.empty();
   CPU_ZERO(&setup.cpus);

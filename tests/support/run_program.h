@@ -49,6 +49,8 @@ struct RunOptions {
   // of this process.
   std::vector<int> cpus;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};  // then the child is killed
+  // Signals the program starts with ignored, as under nohup.
+  std::vector<int> ignored_signals;
 };
 
 struct RunResult {
@@ -65,9 +67,10 @@ struct RunResult {
 };
 
 // Starts `program` (a path, not searched in PATH) and waits for it to end. The child starts with
-// SIGPIPE and SIGXFSZ at their default actions and no signal blocked, whatever the test process
-// has set, so that the program's own handling is what gets tested. Throws std::system_error
-// when the child cannot be started; a program that cannot be executed ends with status 127.
+// SIGPIPE and SIGXFSZ at their default actions (those of RunOptions::ignored_signals ignored) and
+// no signal blocked, whatever the test process has set, so that the program's own handling is what
+// gets tested. Throws std::system_error when the child cannot be started; a program that cannot be
+// executed ends with status 127.
 RunResult run_program(const std::string& program, const RunOptions& options);
 
 // The first `count` CPUs this process may run on (fewer when it may run on fewer).
