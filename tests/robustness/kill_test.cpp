@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -154,6 +157,45 @@ TEST(Killed, NotBySignalsTheRunStartedWithIgnored) {
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), entries);
   EXPECT_TRUE(is_whole_report(match, entries))
       << match.fault << "; whole entries: " << match.whole_entries;
+}
+
+// An ending signal that arrives while an entry is being written waits for the write, then ends
+// the run: the report is a FIFO and its first entry is longer than a pipe holds, so the write
+// blocks until the test reads; SIGTERM comes meanwhile, and then the test drains the FIFO.
+TEST(Killed, ByASignalThatWaitedForTheEntry) {
+  const std::string long_line = "a" + std::string(std::size_t{1} << 18, ' ');
+  const std::vector<ExpectedEntry> entries = {{long_line, true}, {"a*!a", false}, {"a", true}};
+  const ScratchDir dir;
+  dir.write_file("input_date.txt", input_of(entries));
+  const std::filesystem::path fifo = dir / "result.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.stdout_kind = StdoutKind::kClosed;
+  options.cpus = first_cpus(1);
+  StartedProgram program(satsweep_binary(), options);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The write of the first entry fills the pipe and waits for a reader.
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_TRUE(wait_until([&] {
+    int queued = 0;
+    return ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity;
+  }));
+  kill(program.pid(), SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string report;
+  char piece[1 << 16];
+  for (ssize_t n; (n = read(reader, piece, sizeof piece)) != 0;) {
+    if (n > 0) report.append(piece, static_cast<std::size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  close(reader);
+  const RunResult run = program.finish();
+  EXPECT_EQ(run.term_signal, SIGTERM) << describe(run);
+  const ReportMatch match = match_report(report, entries);
+  EXPECT_EQ(match.whole_entries, 1U) << match.fault;
+  EXPECT_TRUE(match.tail_empty);
 }
 
 }  // namespace
