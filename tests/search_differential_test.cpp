@@ -295,6 +295,33 @@ TEST_F(SearchDifferential, AgreesOnDisjunctionsAndNegatedRoots) {
   }
 }
 
+// Past the structure's size limit a text is compiled as it is written, "or" instructions and
+// all, and what folds there still folds: a long run of "1*" before a formula leaves the
+// formula's own program. Such a line must be decided as the formula alone is (which the tests
+// above hold to the reference), with the same error lines.
+TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
+  std::string ones;
+  for (std::size_t i = 0; i <= kMaxStructureOperators; ++i) ones += "1*";
+  for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937_64 rng(seed * 6700417);
+    const int letters = 12 + static_cast<int>(rng() % 3);
+    std::string line =
+        seed % 2 == 0 ? random_formula(rng, letters, 10 + static_cast<int>(rng() % 20))
+                      : random_cnf(rng, letters, 4 + static_cast<int>(rng() % 8)) + "*!(" +
+                            random_formula(rng, letters, 2 + static_cast<int>(rng() % 4)) + ")";
+    if (seed % 3 == 0) line = "(" + line;  // the first true assignment, counted
+    const std::string short_text = infix_to_postfix(line);
+    const std::string long_text = infix_to_postfix(ones + "(" + line + ")");
+    const std::int32_t n = count_variables(short_text);
+    const std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
+    const Observed short_line = observe(search_assignments, values, short_text, 0, n - 1);
+    const Observed long_line = observe(search_assignments, values, long_text, 0, n - 1);
+    ASSERT_EQ(long_line.flag, short_line.flag) << "seed " << seed << " line [" << line << "]";
+    ASSERT_EQ(long_line.error_lines, short_line.error_lines)
+        << "seed " << seed << " line [" << line << "]";
+  }
+}
+
 // Lines built to reach corners of the walk that random lines seldom reach.
 TEST_F(SearchDifferential, AgreesOnCraftedLines) {
   const char* const kLines[] = {
