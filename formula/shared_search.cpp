@@ -25,6 +25,7 @@
 
 #include "formula/search.h"
 #include "formula/shared_work.h"
+#include "formula/slice_outcomes.h"
 
 namespace satsweep {
 namespace {
@@ -49,9 +50,9 @@ class SharedSearch {
         options_(options),
         learning_time_(learning_time),
         slices_(std::size_t{1} << kSliceBits),
-        slice_assignments_(saturating_power_of_two(program.variables - kSliceBits)),
         cancel_(slices_ + 1),
-        outcomes_(slices_) {
+        outcomes_(slices_, saturating_power_of_two(program.variables - kSliceBits),
+                  program.variables, first_true) {
     assert(high_variables(program, options) >= kSliceBits);  // each slice fixes kSliceBits of them
   }
 
@@ -106,30 +107,14 @@ class SharedSearch {
     for (std::atomic<bool>& c : cancel_) c.store(true);
   }
 
+  // A slice found true cancels every later one, which can no longer hold the first.
   void record(std::size_t slice, const SearchOutcome& outcome) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (settled_) return;
-    outcomes_[slice] = outcome;
     if (outcome.found) {
-      if (!first_true_) return settle(in_whole_walk(slice));
       for (std::size_t later = slice + 1; later < slices_; ++later) cancel_[later].store(true);
     }
-    while (first_unsettled_ < slices_ && outcomes_[first_unsettled_] &&
-           !outcomes_[first_unsettled_]->found) {
-      ++first_unsettled_;
-    }
-    if (first_unsettled_ == slices_) {
-      settle({false, saturating_power_of_two(program_.variables)});
-    } else if (outcomes_[first_unsettled_]) {
-      settle(in_whole_walk(first_unsettled_));
-    }
-  }
-
-  // A slice's true assignment counted from the walk's first assignment.
-  SearchOutcome in_whole_walk(std::size_t slice) const {
-    const std::uint64_t before = saturating_multiply(slice, slice_assignments_);
-    const std::uint64_t within = outcomes_[slice]->evaluations;
-    return {true, before > UINT64_MAX - within ? UINT64_MAX : before + within};
+    if (const std::optional<SearchOutcome> walk = outcomes_.record(slice, outcome)) settle(*walk);
   }
 
   const Program& program_;
@@ -138,16 +123,41 @@ class SharedSearch {
   const SearchOptions options_;
   const std::chrono::nanoseconds learning_time_;
   const std::size_t slices_;
-  const std::uint64_t slice_assignments_;
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
   std::mutex mutex_;
-  std::vector<std::optional<SearchOutcome>> outcomes_;
-  std::size_t first_unsettled_ = 0;  // slices before it hold no true assignment
+  SliceOutcomes outcomes_;  // under mutex_
   bool settled_ = false;
   SearchOutcome result_;
 };
 
 }  // namespace
+
+SliceOutcomes::SliceOutcomes(std::size_t slices, std::uint64_t slice_assignments,
+                             std::int32_t variables, bool first_true)
+    : slices_(slices),
+      slice_assignments_(slice_assignments),
+      variables_(variables),
+      first_true_(first_true),
+      outcomes_(slices) {}
+
+std::optional<SearchOutcome> SliceOutcomes::record(std::size_t slice,
+                                                   const SearchOutcome& outcome) {
+  outcomes_[slice] = outcome;
+  if (outcome.found && !first_true_) return in_whole_walk(slice);
+  while (first_unsettled_ < slices_ && outcomes_[first_unsettled_] &&
+         !outcomes_[first_unsettled_]->found) {
+    ++first_unsettled_;
+  }
+  if (first_unsettled_ == slices_) return SearchOutcome{false, saturating_power_of_two(variables_)};
+  if (outcomes_[first_unsettled_]) return in_whole_walk(first_unsettled_);
+  return std::nullopt;
+}
+
+SearchOutcome SliceOutcomes::in_whole_walk(std::size_t slice) const {
+  const std::uint64_t before = saturating_multiply(slice, slice_assignments_);
+  const std::uint64_t within = outcomes_[slice]->evaluations;
+  return {true, before > UINT64_MAX - within ? UINT64_MAX : before + within};
+}
 
 bool worth_sharing(const Program& program, const SearchOptions& options) {
   const std::size_t words = block_words(program, options);

@@ -16,6 +16,7 @@
 #include "formula/letters.h"
 #include "formula/search.h"
 #include "formula/shared_work.h"
+#include "formula/slice_outcomes.h"
 
 namespace satsweep {
 namespace {
@@ -150,6 +151,48 @@ TEST(SharedSearch, GivesTheSweepsOutcomeWithAndWithoutHelpers) {
         }
       }
     }
+  }
+}
+
+// Slices arrive in any order. Four slices of 16 assignments over 6 variables: slice 0 true only
+// at its end, slice 1 true at its start, slice 2 empty.
+TEST(SliceOutcomes, SettleOnTheFirstTrueSliceWhateverTheOrder) {
+  const SearchOutcome at_end{true, 16};
+  const SearchOutcome at_start{true, 1};
+  const SearchOutcome none{false, 16};
+  {
+    // Slice 1 true while slice 0 still runs: nothing is settled until slice 0 is known.
+    SliceOutcomes walk(4, 16, 6, true);
+    EXPECT_FALSE(walk.record(1, at_start).has_value());
+    EXPECT_FALSE(walk.record(2, none).has_value());
+    const std::optional<SearchOutcome> settled = walk.record(0, at_end);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_TRUE(settled->found);
+    EXPECT_EQ(settled->evaluations, 16U);
+  }
+  {
+    // Slice 0 empty after slice 1 was found: slice 1's assignment, counted from the walk's first.
+    SliceOutcomes walk(4, 16, 6, true);
+    EXPECT_FALSE(walk.record(1, at_start).has_value());
+    const std::optional<SearchOutcome> settled = walk.record(0, none);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_EQ(settled->evaluations, 17U);
+  }
+  {
+    // Every slice empty, the last first: all 64 assignments.
+    SliceOutcomes walk(4, 16, 6, true);
+    for (const std::size_t slice : {3U, 1U, 2U}) EXPECT_FALSE(walk.record(slice, none));
+    const std::optional<SearchOutcome> settled = walk.record(0, none);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_FALSE(settled->found);
+    EXPECT_EQ(settled->evaluations, 64U);
+  }
+  {
+    // Without the first true assignment, any slice found true settles the walk at once.
+    SliceOutcomes walk(4, 16, 6, false);
+    const std::optional<SearchOutcome> settled = walk.record(2, at_start);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_TRUE(settled->found);
   }
 }
 
