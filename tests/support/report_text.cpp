@@ -5,6 +5,8 @@
 #include <locale>
 #include <sstream>
 
+#include "tests/support/run_program.h"
+
 namespace satsweep::test {
 namespace {
 
@@ -94,9 +96,12 @@ std::string check_times(std::string_view report, double wall_seconds) {
       if (significant_digits(value) == 6) ++long_values_with_six;
     }
   }
-  if (sum > wall_seconds) {
+  // Lines are decided side by side, one per CPU at most, so their times overlap.
+  const auto cpus = static_cast<double>(first_cpus(1024).size());
+  if (sum > wall_seconds * cpus) {
     return "times add up to " + std::to_string(sum) + " s in a run of " +
-           std::to_string(wall_seconds) + " s";
+           std::to_string(wall_seconds) + " s on " + std::to_string(first_cpus(1024).size()) +
+           " CPUs";
   }
   if (long_values >= kEnoughLongValues && long_values_with_six == 0) {
     return "no time of 0.1 ms or more carries six significant digits";

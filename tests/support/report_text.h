@@ -36,8 +36,9 @@ namespace satsweep::test {
 
 // What is wrong with the time values of `report`, written by a run that took `wall_seconds` from
 // its start to its end; empty when nothing is. Every value is in the default format and above
-// zero (a decision takes some nanoseconds), and their sum stays within the run's time, which
-// catches a value written in a smaller unit. Six significant digits are written for a value of
+// zero (a decision takes some nanoseconds), and their sum stays within the run's time times the
+// CPUs the run may use (lines are decided side by side), which catches a value written in a
+// smaller unit. Six significant digits are written for a value of
 // 0.1 ms or more unless its last digits happen to be zeros, so among eight or more such values
 // at least one must carry six: a writer with fewer digits fails.
 std::string check_times(std::string_view report, double wall_seconds);
