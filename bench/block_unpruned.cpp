@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "bench/search_unpruned.h"
-#include "formula/block_eval.h"
-#include "formula/lanes.h"
-#include "formula/letters.h"
-#include "formula/search.h"
+#include "formula/compile/program.h"
+#include "formula/sweep/block_eval.h"
+#include "formula/sweep/lanes.h"
+#include "formula/text/characters.h"
 
 namespace satsweep::bench {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "bench/bench_inputs.h"
 #include "bench/search_unpruned.h"
-#include "formula/error_line.h"
 #include "formula/formula.h"
+#include "runtime/error_line.h"
 #include "tests/support/reference_search.h"
 
 namespace {

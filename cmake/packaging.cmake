@@ -52,7 +52,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${gz_dir}/changelog.Debi
 # Release builds get the hardening Debian builds its own packages with: checked string and
 # memory functions, stack canaries, and relocations made read-only once bound at start-up.
 # Checks only: what the program does is the same.
-foreach(target satsweep_platform satsweep_formula satsweep_driver satsweep)
+foreach(target satsweep_platform satsweep_runtime satsweep_formula satsweep_driver satsweep)
   target_compile_options(${target} PRIVATE
     "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
 endforeach()

@@ -10,10 +10,10 @@
 #include "driver/files.h"
 #include "driver/line_steps.h"
 #include "driver/parallel_batch.h"
-#include "driver/platform/cpus.h"
-#include "driver/platform/environment.h"
-#include "driver/platform/file_io.h"
-#include "driver/platform/signals.h"
+#include "platform/cpus.h"
+#include "platform/environment.h"
+#include "platform/file_io.h"
+#include "platform/signals.h"
 
 namespace satsweep {
 namespace {

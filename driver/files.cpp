@@ -4,14 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "driver/platform/file_io.h"
-#include "driver/platform/signals.h"
-#include "driver/platform/text_mode.h"
+#include "platform/file_io.h"
+#include "platform/signals.h"
+#include "platform/text_mode.h"
+#include "runtime/limits.h"
 
 namespace satsweep {
 namespace {
-
-constexpr std::size_t kInputPiece = std::size_t{1} << 16;
 
 // Writes all of `bytes`; the errno value of the failure, or 0.
 int write_all(int fd, const char* bytes, std::size_t count) {
@@ -26,7 +25,7 @@ int write_all(int fd, const char* bytes, std::size_t count) {
 
 }  // namespace
 
-InputFile::InputFile(const char* name) : buffer_(kInputPiece) {
+InputFile::InputFile(const char* name) : buffer_(limits::kInputPiece) {
   fd_ = platform::open_for_reading(name);
   if (fd_ < 0) error_ = errno;
 }

@@ -10,26 +10,19 @@
 #include <system_error>
 #include <utility>
 
-#include "driver/platform/text_mode.h"
+#include "platform/text_mode.h"
+#include "runtime/limits.h"
 
 namespace satsweep {
 namespace {
 
 constexpr const char* kSeparator = "------------------------------";
 
-// What an entry adds to its line: "  :  Not Exists", "Time : ", the seconds (at most 12
-// characters), the separator line and three line ends.
-constexpr std::size_t kEntryRoom = 80;
-
-// A buffer that grew by doubling may hold twice its line; above this much spare room it is
-// fitted to the line, which costs one copy of a line that is already large.
-constexpr std::size_t kMostSpareRoom = std::size_t{1} << 20;
-
 void fit_buffer(std::string& line) {
   const std::size_t spare = line.capacity() - line.size();
-  if (spare <= kMostSpareRoom || spare <= line.size() / 4) return;
+  if (spare <= limits::kMostSpareRoom || spare <= line.size() / 4) return;
   std::string fitted;
-  fitted.reserve(line.size() + kEntryRoom);
+  fitted.reserve(line.size() + limits::kEntryRoom);
   fitted.append(line);
   line.swap(fitted);
 }
@@ -64,7 +57,7 @@ void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::str
       std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
   const double seconds = static_cast<double>(nanoseconds) / 1e9;
 
-  line.reserve(line.size() + kEntryRoom);
+  line.reserve(line.size() + limits::kEntryRoom);
   line.append("  :  ").append(verdict_text(flag)).append(platform::kLineEnd).append("Time : ");
   append_seconds(line, seconds);
   line.append(platform::kLineEnd).append(kSeparator).append(platform::kLineEnd);

@@ -10,23 +10,12 @@
 
 #include "driver/line_steps.h"
 #include "driver/pipeline.h"
-#include "formula/error_line.h"
-#include "formula/shared_work.h"
+#include "runtime/error_line.h"
+#include "runtime/limits.h"
+#include "runtime/shared_work.h"
 
 namespace satsweep {
 namespace {
-
-// Lines in flight per worker: enough that a worker finding its neighbours' lines still undecided
-// has others to take.
-constexpr std::size_t kLinesPerWorker = 4;
-
-// Bytes of lines in flight. A decision needs a few times its line's length, so all decisions in
-// flight together stay within about eight times this; a longer line is decided alone.
-constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
-
-// A slot's buffer above this is given back after its entry is committed, so that the slots do not
-// keep the room of long lines.
-constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 10;
 
 // One line on its way: read into `text`, which the decision turns into its entry.
 struct LineSlot {
@@ -43,7 +32,7 @@ class ParallelBatch {
         report_(report),
         search_(search),
         workers_(workers),
-        slots_(kLinesPerWorker * workers) {}
+        slots_(limits::kLinesPerWorker * workers) {}
 
   BatchOutcome run() {
     const PipelineSteps steps{
@@ -52,7 +41,7 @@ class ParallelBatch {
         [this](std::size_t s) { return commit(slots_[s]); }};
     install_shared_work(&shared_);
     try {
-      run_pipeline({workers_, slots_.size(), kWindowBytes}, steps, &shared_);
+      run_pipeline({workers_, slots_.size(), limits::kWindowBytes}, steps, &shared_);
     } catch (...) {
       install_shared_work(nullptr);
       throw;
@@ -99,7 +88,7 @@ class ParallelBatch {
     }
     ++outcome_.lines;
     if (!outcome_.report_failed && !commit_entry(report_, slot.text)) outcome_.report_failed = true;
-    if (slot.text.capacity() > kKeptBufferBytes) slot.text = std::string();
+    if (slot.text.capacity() > limits::kKeptBufferBytes) slot.text = std::string();
     return true;
   }
 

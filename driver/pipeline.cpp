@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/platform/signals.h"
+#include "platform/signals.h"
+#include "runtime/limits.h"
 
 namespace satsweep {
 namespace {
@@ -21,7 +22,7 @@ class Bed {
  public:
   template <typename Ready>
   void sleep_until(Ready ready) {
-    for (int spin = 0; spin < kSpins; ++spin) {
+    for (int spin = 0; spin < limits::kSpinsBeforeSleep; ++spin) {
       if (ready()) return;
       std::this_thread::yield();
     }
@@ -44,10 +45,6 @@ class Bed {
   }
 
  private:
-  // Short lines are decided in about a microsecond: a thread that would sleep looks again a few
-  // times first, which is cheaper than being woken.
-  static constexpr int kSpins = 64;
-
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<int> sleepers_{0};

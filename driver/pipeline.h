@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "formula/shared_work.h"
+#include "runtime/shared_work.h"
 
 namespace satsweep {
 

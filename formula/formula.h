@@ -1,9 +1,31 @@
-// The formula engine: everything that is done to one formula line.
+// The formula engine: everything that is done to one formula line. This header is the engine's
+// public face, and the map below its index.
 //
-// A formula line is turned into postfix text (postfix.cpp), its distinct letters are counted and
-// the assignments of 0 and 1 to them are searched (search.cpp) until one makes the formula true.
-// The one-assignment path, substitution and stack evaluation, lives in evaluate.cpp; the error
-// line that evaluation writes to standard output is buffered by error_line.cpp.
+// A formula line is turned into postfix text, its distinct letters are counted and the
+// assignments of 0 and 1 to them are searched until one makes the formula true. By stage:
+//
+//   text/        the line as text
+//     postfix.cpp          the line converted to postfix
+//     evaluate.cpp         one assignment: substitution and stack evaluation
+//     one_at_a_time.h/cpp  the reference search: every assignment substituted and evaluated
+//     characters.h         letters, digits and operators, read the same way by every stage
+//   compile/     the text compiled once for all assignments
+//     program.h/cpp        the flat program of word-wide instructions, and its compiler
+//     structure.h/cpp      on the way, the text's structure in canonical form
+//     conjuncts.h/cpp      the result seen as a conjunction or a disjunction; variables renumbered
+//   sweep/       the assignments walked in blocks of 64 to 512 lanes (the sweep)
+//     sweep.h/cpp          the plan, the budget and the block walk
+//     conjunct_walk.cpp    the same walk for a conjunction, conjunct by conjunct
+//     block_eval.h, block_registers.h, lanes.h   the block interpreter, its registers and lanes
+//     small_search.h/cpp   texts over at most six variables, evaluated straight from the text
+//     shared_search.h/cpp  one sweep cut into slices for idle threads; slice_outcomes.h
+//   learn/       learning_search.h/cpp: clause learning, for what the sweep cannot prune
+//   search.h/cpp the policy: search_assignments, and which search decides a program
+//   outcome.h    what a search settles, and the saturating counts it is kept in
+//
+// Beside the engine, shared with the driver: runtime/ holds the error line's buffered writer
+// (error_line.h), the work threads offer to idle ones (shared_work.h) and the table of limits
+// (limits.h).
 //
 // Binding of letters: entry k of a values vector binds the k-th distinct letter of the text in
 // alphabetical order. Search order: entry 0 is the most significant digit, 0 before 1.
@@ -15,7 +37,7 @@
 
 namespace satsweep {
 
-// --- postfix.cpp ---------------------------------------------------------------------------
+// --- text/postfix.cpp ----------------------------------------------------------------------------
 
 // Converts a formula line to postfix text: every token one byte followed by one space.
 // Operands ("a".."z", "0", "1") keep their order; "+" and "*" share one rank and group from the
@@ -24,7 +46,7 @@ namespace satsweep {
 // other byte is dropped. Never fails.
 std::string infix_to_postfix(const std::string& line);
 
-// --- evaluate.cpp --------------------------------------------------------------------------
+// --- text/evaluate.cpp ---------------------------------------------------------------------------
 
 // Number of distinct letters "a".."z" in `text` (0 to 26).
 std::int32_t count_variables(const std::string& text);
@@ -42,7 +64,7 @@ bool evaluate_postfix(std::string text);
 // "Exists" for true, "Not Exists" for false.
 std::string verdict_text(bool flag);
 
-// --- search.cpp ----------------------------------------------------------------------------
+// --- search.cpp ----------------------------------------------------------------------------------
 
 // Sets `flag` when some assignment of the entries `current`..`last` of `values` (the entries
 // before `current` kept as given) makes `text` true, trying them in search order. Writes exactly

@@ -16,24 +16,20 @@
 //      is searched conjunct by conjunct; otherwise block by block.
 //   3. The sweep (either walk, with its floor of plain blocks) runs under a budget of
 //      instruction-words, counted per node: each evaluation adds its instructions times its
-//      words, a three-valued one kThreeValuedCost times that. A program whose plain sweep (every
-//      block, no pruning: instructions x 2^variables / 64) costs less than kUnbudgetedSweep,
-//      a few milliseconds, is swept without a budget: pruning or not, that is no slower than
-//      the learning search would be (a long line over ten letters is one of these). Any other
-//      gets kSweepBudget, about two milliseconds: ten times what a random 3-CNF over 26
-//      letters takes (a fraction of a millisecond), and less than the learning search needs on
-//      the lines that no prefix of an assignment decides (miters of two spellings of one
-//      function over 26 letters: 3 to 15 ms, parities 40 ms, where the sweep needs a second or
-//      two; a larger budget only adds to those, a smaller one risks handing over conjunctions
-//      the walk decides faster). When the budget runs out, the sweep's work is dropped and the
-//      program goes to the learning search, which gives the same outcome and does not care how
-//      many variables there are. A program of more than kMaxLearnedInstructions is swept without
-//      a budget: its clauses would not fit in the memory a line of its length may take.
+//      words, a three-valued one limits::kThreeValuedCost times that. A program whose plain sweep
+//      (every block, no pruning: instructions x 2^variables / 64) costs less than
+//      limits::kUnbudgetedSweep is swept without a budget; any other gets limits::kSweepBudget
+//      (runtime/limits.h holds the figures that chose both). When the budget runs out, the
+//      sweep's work is dropped and the program goes to the learning search, which gives the same
+//      outcome and does not care how many variables there are. A program of more than
+//      limits::kMaxLearnedInstructions is swept without a budget: its clauses would not fit in
+//      the memory a line of its length may take.
 //   4. The learning search loses to the sweep where nothing but exhaustive evaluation decides
-//      (parities it cannot see as such), so it gets a time of its own: an eighth of what the
-//      plain sweep is estimated to take (learning_time_for), 20 ms at least. When that runs out
-//      the sweep runs again to the end, without a budget: a line no prefix decides costs at most
-//      about 1.1 times the plain sweep, and one the learning search decides, only its time.
+//      (parities it cannot see as such), so it gets a time of its own: a limits::kLearningShare
+//      of what the plain sweep is estimated to take, limits::kMinLearningTime at least. When that
+//      runs out the sweep runs again to the end, without a budget: a line no prefix decides costs
+//      at most about 1.1 times the plain sweep, and one the learning search decides, only its
+//      time.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
 //      shared_search instead: the sweep cut into slices for the idle threads, with the learning
 //      search beside it, the first to settle the outcome ending the others.
@@ -49,11 +45,18 @@
 #include <utility>
 #include <vector>
 
-#include "formula/digits.h"
-#include "formula/error_line.h"
+#include "formula/compile/conjuncts.h"
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
-#include "formula/shared_work.h"
+#include "formula/learn/learning_search.h"
+#include "formula/sweep/shared_search.h"
+#include "formula/sweep/small_search.h"
+#include "formula/sweep/sweep.h"
+#include "formula/text/characters.h"
+#include "formula/text/one_at_a_time.h"
+#include "runtime/error_line.h"
+#include "runtime/limits.h"
+#include "runtime/shared_work.h"
 
 namespace satsweep {
 namespace {
@@ -109,8 +112,10 @@ bool free_letters_stand_alone(const std::string& text, const LetterVariables& va
   return true;
 }
 
-// What the one-at-a-time search shows of an outcome: the error lines owed and the flag.
-void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, bool& flag) {
+// Writes what the one-at-a-time search would show of an outcome: the error lines owed, then the
+// flag.
+void write_error_lines_and_flag(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation,
+                                bool& flag) {
   if (errors_per_evaluation > 0) {
     write_error_lines(saturating_multiply(errors_per_evaluation, outcome.evaluations));
     flush_error_lines();
@@ -118,25 +123,12 @@ void report(const SearchOutcome& outcome, std::uint64_t errors_per_evaluation, b
   if (outcome.found) flag = true;
 }
 
-constexpr std::int32_t kMinHighToSplit = 3;  // a shorter walk is cheap without analysis
-constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
-constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
-// The learning search's clauses take about 300 bytes per instruction, against the eight that the
-// line itself stands for; past this size it would need more memory than the line may, so such a
-// program is swept to the end.
-constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
-constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
-
-SearchOutcome constant_outcome(const Program& program) {
-  const bool found = program.constant_result;
-  return {found, found ? 1 : saturating_power_of_two(program.variables)};
-}
-
-// Whether the walk above the block is long enough for the analysis of the root to pay.
-bool worth_splitting(const Program& program, std::size_t words) {
-  const std::int32_t lane_bits = 6 + std::countr_zero(words);
-  return program.variables >= lane_bits + kMinHighToSplit;
-}
+// What one program's search may spend, settled once from the program and the options.
+struct LinePlan {
+  SweepPlan sweep;
+  std::uint64_t budget = UINT64_MAX;  // instruction-words before the learning search
+  std::chrono::nanoseconds learning_time{0};
+};
 
 // Instruction-words of the plain sweep: every block of 64 lanes, no pruning.
 std::uint64_t plain_sweep_words(const Program& program) {
@@ -146,59 +138,72 @@ std::uint64_t plain_sweep_words(const Program& program) {
 
 std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.budget != 0) return options.budget;
-  if (program.code.size() > kMaxLearnedInstructions) return UINT64_MAX;
-  return plain_sweep_words(program) < kUnbudgetedSweep ? UINT64_MAX : kSweepBudget;
+  if (program.code.size() > limits::kMaxLearnedInstructions) return UINT64_MAX;
+  return plain_sweep_words(program) < limits::kUnbudgetedSweep ? UINT64_MAX : limits::kSweepBudget;
 }
 
-// An eighth of what the plain sweep would take, at about a nanosecond per instruction-word, and
-// never less than kMinLearningTime.
-std::chrono::nanoseconds learning_time_for(const Program& program) {
-  const std::uint64_t share = plain_sweep_words(program) / 8;
+// A share of what the plain sweep would take, at about a nanosecond per instruction-word, and
+// never less than the table's least learning time.
+std::chrono::nanoseconds learning_time_for(const Program& program, const SearchOptions& options) {
+  if (options.learning_time.count() != 0) return options.learning_time;
+  const std::uint64_t share = plain_sweep_words(program) / limits::kLearningShare;
   const auto capped = std::min<std::uint64_t>(share, std::uint64_t{1} << 62);
-  return std::max(std::chrono::nanoseconds(static_cast<std::int64_t>(capped)), kMinLearningTime);
+  return std::max(std::chrono::nanoseconds(static_cast<std::int64_t>(capped)),
+                  limits::kMinLearningTime);
+}
+
+LinePlan plan_for(const Program& program, const SearchOptions& options) {
+  LinePlan plan;
+  plan.sweep.words = options.words != 0 ? options.words : block_words_for(program);
+  plan.sweep.floor_from = options.floor_from;
+  plan.sweep.slice = options.slice;
+  plan.budget = budget_for(program, options);
+  plan.learning_time = learning_time_for(program, options);
+  return plan;
+}
+
+// Whether the walk above the block is long enough for the analysis of the root to pay.
+bool worth_splitting(const Program& program, const SweepPlan& plan) {
+  return program.variables >= plan.lane_bits() + limits::kMinHighToSplit;
 }
 
 // A program that is no disjunction: conjunct by conjunct or block by block, within the budget,
 // then by learning.
-SearchOutcome search_part(Program& program, bool first_true, const SearchOptions& options) {
+SearchOutcome search_part(Program& program, bool first_true, const LinePlan& plan) {
   if (program.constant) return constant_outcome(program);
-  const std::size_t words = block_words(program, options);
   std::vector<Conjunct> conjuncts;
-  if (worth_splitting(program, words)) {
+  if (worth_splitting(program, plan.sweep)) {
     std::vector<std::size_t> spine;
     conjuncts = split_conjuncts(program, &spine);
     for (std::size_t i : spine) program.code[i].spine = 1;
     if (!first_true && !conjuncts.empty()) renumber_variables(program, conjuncts);
   }
-  SweepBudget budget{budget_for(program, options)};
+  SweepBudget budget{plan.budget};
   const std::optional<SearchOutcome> swept =
-      block_search(program, conjuncts, first_true, options, budget);
+      sweep(program, conjuncts, first_true, plan.sweep, budget);
   if (swept) return *swept;
-  const std::chrono::nanoseconds learning_time =
-      options.learning_time.count() != 0 ? options.learning_time : learning_time_for(program);
   SharedWork* work = installed_shared_work();
-  if (work != nullptr && worth_sharing(program, options)) {
-    return shared_search(program, conjuncts, first_true, options, *work, learning_time);
+  if (work != nullptr && worth_sharing(program, plan.sweep)) {
+    return shared_search(program, conjuncts, first_true, plan.sweep, *work, plan.learning_time);
   }
-  if (auto learned = learning_search_for(program, first_true, learning_time)) {
+  if (auto learned = learning_search_for(program, first_true, plan.learning_time)) {
     return *learned;
   }
   SweepBudget unlimited;
-  return *block_search(program, conjuncts, first_true, options, unlimited);
+  return *sweep(program, conjuncts, first_true, plan.sweep, unlimited);
 }
 
 }  // namespace
 
 SearchOutcome search_program(Program& program, bool first_true, const SearchOptions& options) {
   if (program.constant) return constant_outcome(program);
+  const LinePlan plan = plan_for(program, options);
   std::vector<Program> disjuncts;
-  if (worth_splitting(program, block_words(program, options))) {
-    disjuncts = split_disjuncts(program);
-  }
-  if (disjuncts.empty()) return search_part(program, first_true, options);
+  if (worth_splitting(program, plan.sweep)) disjuncts = split_disjuncts(program);
+  if (disjuncts.empty()) return search_part(program, first_true, plan);
   SearchOutcome best{false, saturating_power_of_two(program.variables)};
   for (Program& d : disjuncts) {
-    const SearchOutcome o = search_part(d, first_true, options);
+    const SearchOutcome o = search_part(d, first_true, plan_for(d, options));
     if (!o.found) continue;
     if (!first_true) return o;
     if (!best.found || o.evaluations < best.evaluations) best = o;
@@ -221,7 +226,7 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   const std::int32_t variables = std::max(last - current + 1, 0);
   SmallOutcome small;
   if (small_search(bound, var, variables, small)) {
-    report(small.outcome, small.errors_per_evaluation, flag);
+    write_error_lines_and_flag(small.outcome, small.errors_per_evaluation, flag);
     return;
   }
   Program program = compile_program(bound, var, variables);
@@ -232,7 +237,8 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   fixed_text.reset();  // the program is all that is needed now
   text = std::string();
   const bool first_true = program.errors_per_evaluation > 0;
-  report(search_program(program, first_true), program.errors_per_evaluation, flag);
+  write_error_lines_and_flag(search_program(program, first_true), program.errors_per_evaluation,
+                             flag);
 }
 
 }  // namespace satsweep

@@ -30,10 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "formula/error_line.h"
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
 #include "formula/search.h"
+#include "formula/text/characters.h"
+#include "runtime/error_line.h"
 #include "tests/support/reference_search.h"
 #include "tests/support/rewrites.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "formula/error_line.h"
 #include "formula/formula.h"
+#include "runtime/error_line.h"
 #include "tests/support/error_line_count.h"
 
 namespace satsweep {

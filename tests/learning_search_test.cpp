@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
-#include "formula/search.h"
+#include "formula/learn/learning_search.h"
+#include "formula/text/characters.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/reference_search.h"
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/platform/cpus.h"
+#include "platform/cpus.h"
 
 namespace satsweep {
 namespace {

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "formula/error_line.h"
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
 #include "formula/search.h"
+#include "formula/text/characters.h"
+#include "runtime/error_line.h"
+#include "runtime/limits.h"
 #include "tests/support/reference_search.h"
 #include "tests/support/rewrites.h"
 
@@ -301,7 +303,7 @@ TEST_F(SearchDifferential, AgreesOnDisjunctionsAndNegatedRoots) {
 // above hold to the reference), with the same error lines.
 TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
   std::string ones;
-  for (std::size_t i = 0; i <= kMaxStructureOperators; ++i) ones += "1*";
+  for (std::size_t i = 0; i <= limits::kMaxStructureOperators; ++i) ones += "1*";
   for (std::uint64_t seed = 1; seed <= 120; ++seed) {
     std::mt19937_64 rng(seed * 6700417);
     const int letters = 12 + static_cast<int>(rng() % 3);

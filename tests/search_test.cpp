@@ -6,8 +6,6 @@
 // evaluation), or 2^n x (lines per evaluation) when none is true. Assignments count up with
 // entry 0 as the most significant digit.
 
-#include "formula/search.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,8 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "formula/compile/conjuncts.h"
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
+#include "formula/text/characters.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/reference_search.h"
 

@@ -2,6 +2,8 @@
 // walk's outcome (block by block and conjunct by conjunct); the search shared among helper
 // threads gives it too, whichever thread settles it.
 
+#include "formula/sweep/shared_search.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "formula/compile/conjuncts.h"
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
-#include "formula/search.h"
-#include "formula/shared_work.h"
-#include "formula/slice_outcomes.h"
+#include "formula/sweep/slice_outcomes.h"
+#include "formula/sweep/sweep.h"
+#include "formula/text/characters.h"
+#include "runtime/shared_work.h"
 
 namespace satsweep {
 namespace {
@@ -39,12 +43,12 @@ Compiled compile(const std::string& line, bool by_conjuncts) {
   return c;
 }
 
-SearchOutcome sweep(const Compiled& c, bool first_true, SweepSlice slice = {}) {
-  SearchOptions options;
-  options.words = kWords;
-  options.slice = slice;
+SearchOutcome sweep_whole(const Compiled& c, bool first_true, SweepSlice slice = {}) {
+  SweepPlan plan;
+  plan.words = kWords;
+  plan.slice = slice;
   SweepBudget budget;
-  return *block_search(c.program, c.conjuncts, first_true, options, budget);
+  return *sweep(c.program, c.conjuncts, first_true, plan, budget);
 }
 
 // Random 3-CNF over `letters` letters, near the threshold so that both verdicts come up, or a
@@ -73,7 +77,7 @@ std::string random_line(std::mt19937_64& rng, int letters, bool cnf) {
 std::uint64_t whole_through_slices(const Compiled& c, std::int32_t bits, bool& found) {
   const std::uint64_t slice_assignments = std::uint64_t{1} << (c.program.variables - bits);
   for (std::uint64_t prefix = 0; prefix < (std::uint64_t{1} << bits); ++prefix) {
-    const SearchOutcome o = sweep(c, true, {bits, prefix});
+    const SearchOutcome o = sweep_whole(c, true, {bits, prefix});
     if (o.found) {
       found = true;
       return prefix * slice_assignments + o.evaluations;
@@ -92,7 +96,7 @@ TEST(SweepSlice, SlicesInOrderGiveTheWholeWalk) {
     for (const bool by_conjuncts : {false, true}) {
       const Compiled c = compile(line, by_conjuncts);
       if (c.program.constant || c.program.variables < 9) continue;
-      const SearchOutcome whole = sweep(c, true);
+      const SearchOutcome whole = sweep_whole(c, true);
       for (std::int32_t bits = 1; bits <= std::min(c.program.variables - 6, 3); ++bits) {
         bool found = false;
         const std::uint64_t evaluations = whole_through_slices(c, bits, found);
@@ -136,13 +140,13 @@ TEST(SharedSearch, GivesTheSweepsOutcomeWithAndWithoutHelpers) {
       const std::string line = random_line(rng, letters, seed % 2 == 0);
       for (const bool by_conjuncts : {false, true}) {
         const Compiled c = compile(line, by_conjuncts);
-        SearchOptions options;
-        options.words = kWords;
-        if (!worth_sharing(c.program, options)) continue;
+        SweepPlan plan;
+        plan.words = kWords;
+        if (!worth_sharing(c.program, plan)) continue;
         for (const bool first_true : {true, false}) {
-          const SearchOutcome whole = sweep(c, first_true);
+          const SearchOutcome whole = sweep_whole(c, first_true);
           const SearchOutcome shared =
-              shared_search(c.program, c.conjuncts, first_true, options, work,
+              shared_search(c.program, c.conjuncts, first_true, plan, work,
                             seed % 3 == 0 ? std::chrono::nanoseconds(0) : std::chrono::seconds(10));
           ASSERT_EQ(shared.found, whole.found) << "seed " << seed << " " << line;
           if (first_true) {

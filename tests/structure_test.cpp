@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/letters.h"
-#include "formula/search.h"
+#include "formula/text/characters.h"
 #include "tests/support/rewrites.h"
 
 namespace satsweep {

@@ -1,6 +1,6 @@
 // How the input's CR LF becomes a line feed where the platform reads text that way.
 
-#include "driver/platform/text_mode.h"
+#include "platform/text_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@ if [[ ! -f $build/compile_commands.json ]]; then
 fi
 # The Windows files are checked by MinGW-w64's warnings in the windows build instead: this
 # build's compile commands cannot parse them.
-mapfile -t files < <(git ls-files -- 'formula/*.cpp' 'driver/*.cpp' ':!:*_windows.cpp')
+mapfile -t files < <(git ls-files -- 'formula/*.cpp' 'runtime/*.cpp' 'platform/*.cpp' 'driver/*.cpp' ':!:*_windows.cpp')
 failed=0
 for f in "${files[@]}"; do
   echo "clang-tidy $f"

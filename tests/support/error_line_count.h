@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "formula/error_line.h"
+#include "runtime/error_line.h"
 
 namespace satsweep::test {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formula/search.h"
+#include "formula/text/one_at_a_time.h"
 
 namespace satsweep {
 

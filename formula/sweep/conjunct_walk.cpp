@@ -1,0 +1,254 @@
+// The block search over a conjunction, evaluating only what the last fixed variable changed.
+//
+// The high variables are walked depth first, 0 before 1, as in the plain block search. Each node
+// keeps `live`: the lanes that no conjunct has ruled out yet. A conjunct is evaluated in
+// three-valued logic at the root and again whenever one of its high variables is fixed; a lane
+// whose `hi` bit it clears is false for every value of the still open variables, since the result
+// is the "and" of the conjuncts, so narrowing `live` by it is sound. Conjuncts the fixed variable
+// does not touch cannot change, so they are not evaluated again. With every high variable fixed,
+// each conjunct has been evaluated with all of its variables fixed, so `live` is then exactly the
+// set of true lanes of the block.
+//
+// A clause needs no evaluation: while one of its high variables is open it may be true in every
+// lane, so it narrows nothing; once its last one is fixed, it is either true in every lane (a high
+// literal holds) or it is the "or" of its lane literals, a pattern known before the walk starts.
+//
+// Only whole blocks are accepted, so the same walk serves a search for the first true assignment
+// and a search for the verdict. Where narrowing has cost more than plain blocks would have, the
+// subtrees at that depth are swept block after block over the whole program instead (FloorMeter).
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formula/sweep/block_eval.h"
+#include "formula/sweep/block_registers.h"
+#include "formula/sweep/sweep.h"
+#include "runtime/limits.h"
+
+namespace satsweep {
+namespace {
+
+template <std::size_t W>
+class ConjunctWalk {
+ public:
+  ConjunctWalk(const Program& program, const std::vector<Conjunct>& conjuncts,
+               const SweepPlan& plan, SweepBudget& budget);
+  std::optional<SearchOutcome> run();
+
+ private:
+  // A clause with its high literals as masks and the "or" of its lane literals.
+  struct Clause {
+    std::uint64_t positive;
+    std::uint64_t negative;
+    std::array<Word, W> lanes;
+  };
+
+  void add_clause(const Conjunct& c);
+  void narrow(const Conjunct& c, Word* live);
+  void narrow(const Clause& c, Word* live) const;
+  void narrow_at(std::int32_t depth, Word* live);
+  bool visit(std::int32_t depth);
+  bool node(std::int32_t depth);
+  bool fix(std::int32_t depth, Word value);
+  bool enter_slice();
+  Word* live_at(std::int32_t depth) { return live_.data() + static_cast<std::size_t>(depth) * W; }
+
+  const Program& program_;
+  const std::vector<Conjunct>& conjuncts_;
+  BlockRegisters<W> regs_;
+  SweepBudget& budget_;
+  FloorMeter meter_;
+  SweepSlice slice_;
+  std::int32_t variables_;
+  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
+  std::vector<std::vector<std::uint32_t>> touched_;
+  std::vector<std::vector<Clause>> completed_;
+  std::vector<Clause> lane_clauses_;  // clauses without high variables
+  std::uint64_t assigned_ = 0;        // bit v: the value of fixed high variable v
+  std::vector<Word> live_;            // live lanes at each depth, W words each
+  SearchOutcome outcome_;
+};
+
+template <std::size_t W>
+ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct>& conjuncts,
+                              const SweepPlan& plan, SweepBudget& budget)
+    : program_(program),
+      conjuncts_(conjuncts),
+      regs_(program),
+      budget_(budget),
+      meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
+      slice_(plan.slice),
+      variables_(program.variables),
+      touched_(static_cast<std::size_t>(regs_.high)),
+      completed_(static_cast<std::size_t>(regs_.high)),
+      live_(static_cast<std::size_t>(regs_.high + 1) * W) {
+  for (std::size_t c = 0; c < conjuncts.size(); ++c) {
+    if (conjuncts[c].is_clause) {
+      add_clause(conjuncts[c]);
+      continue;
+    }
+    for (std::int32_t v = 0; v < regs_.high; ++v) {
+      if ((conjuncts[c].support >> v) & 1U) {
+        touched_[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(c));
+      }
+    }
+  }
+}
+
+template <std::size_t W>
+void ConjunctWalk<W>::add_clause(const Conjunct& c) {
+  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
+  Clause clause{c.positive & high_mask, c.negative & high_mask, {}};
+  for (std::int32_t v = regs_.high; v < variables_; ++v) {
+    const int s = variables_ - 1 - v;
+    const bool pos = ((c.positive >> v) & 1U) != 0;
+    const bool neg = ((c.negative >> v) & 1U) != 0;
+    for (std::size_t w = 0; w < W; ++w) {
+      clause.lanes[w] |= (pos ? lane_word(s, w) : 0) | (neg ? ~lane_word(s, w) : 0);
+    }
+  }
+  const std::uint64_t high_vars = clause.positive | clause.negative;
+  if (high_vars == 0) {
+    lane_clauses_.push_back(clause);
+  } else {
+    completed_[static_cast<std::size_t>(63 - std::countl_zero(high_vars))].push_back(clause);
+  }
+}
+
+// Called once every high variable of the clause is fixed.
+template <std::size_t W>
+void ConjunctWalk<W>::narrow(const Clause& c, Word* live) const {
+  if ((assigned_ & c.positive) != 0 || (~assigned_ & c.negative) != 0) return;
+  for (std::size_t w = 0; w < W; ++w) live[w] &= c.lanes[w];
+}
+
+// Everything that fixing high variable `depth` can change.
+template <std::size_t W>
+void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
+  const std::vector<Clause>& clauses = completed_[static_cast<std::size_t>(depth)];
+  budget_.spend(clauses.size() * W);
+  for (const Clause& c : clauses) narrow(c, live);
+  for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
+}
+
+template <std::size_t W>
+void ConjunctWalk<W>::narrow(const Conjunct& c, Word* live) {
+  budget_.spend(limits::kThreeValuedCost * block_cost<W>(c.code));
+  if (!run_three_valued<W>(c.code, regs_.three.data())) {
+    std::fill_n(live, W, Word{0});
+    return;
+  }
+  std::array<Word, W> hi;
+  regs_.hi(c.result, c.negated, hi.data());
+  for (std::size_t w = 0; w < W; ++w) live[w] &= hi[w];
+}
+
+// True when the search is over: a true assignment found, or the budget spent.
+template <std::size_t W>
+bool ConjunctWalk<W>::visit(std::int32_t depth) {
+  if (depth < regs_.high && meter_.evaluate_plainly(depth)) {
+    return evaluate_blocks<W>(program_, regs_, depth, budget_, outcome_) || budget_.exhausted();
+  }
+  const std::uint64_t before = budget_.left;
+  const bool over = node(depth);
+  if (depth < regs_.high) meter_.record(depth, before - budget_.left);
+  return over;
+}
+
+// Depth is bounded by the number of variables, not by the formula.
+template <std::size_t W>
+bool ConjunctWalk<W>::node(std::int32_t depth) {
+  const Word* live = live_at(depth);
+  if (depth == regs_.high) {
+    const std::int64_t lane = regs_.first_lane(live);
+    if (lane < 0) {
+      outcome_.evaluations += regs_.subtree_assignments(depth);
+      return false;
+    }
+    outcome_.found = true;
+    outcome_.evaluations += static_cast<std::uint64_t>(lane) + 1;
+    return true;
+  }
+  for (Word value : {Word{0}, kAllOnes}) {
+    if (fix(depth, value)) return true;
+    if (regs_.first_lane(live_at(depth + 1)) < 0) {
+      outcome_.evaluations += regs_.subtree_assignments(depth + 1);
+    } else if (visit(depth + 1)) {
+      return true;
+    }
+  }
+  regs_.set_high(depth, 0, kAllOnes);  // open again for the sibling subtrees above
+  return false;
+}
+
+// Fixes high variable `depth` to `value` and narrows the live lanes below it; true when the
+// budget ran out.
+template <std::size_t W>
+bool ConjunctWalk<W>::fix(std::int32_t depth, Word value) {
+  const std::uint64_t bit = std::uint64_t{1} << depth;
+  regs_.set_high(depth, value, value);
+  assigned_ = value != 0 ? assigned_ | bit : assigned_ & ~bit;
+  Word* child = live_at(depth + 1);
+  std::copy_n(live_at(depth), W, child);
+  narrow_at(depth, child);
+  return budget_.exhausted();
+}
+
+// Fixes the slice's prefix, as the walk would on its way down to it; false when no lane of the
+// slice can be true (or the budget ran out).
+template <std::size_t W>
+bool ConjunctWalk<W>::enter_slice() {
+  for (std::int32_t v = 0; v < slice_.bits; ++v) {
+    if (fix(v, slice_.value(v) ? kAllOnes : Word{0})) return false;
+    if (regs_.first_lane(live_at(v + 1)) < 0) return false;
+  }
+  return true;
+}
+
+template <std::size_t W>
+std::optional<SearchOutcome> ConjunctWalk<W>::run() {
+  for (std::int32_t v = 0; v < regs_.high; ++v) regs_.set_high(v, 0, kAllOnes);
+  std::fill_n(live_at(0), W, kAllOnes);
+  for (const Conjunct& c : conjuncts_) {
+    if (!c.is_clause) narrow(c, live_at(0));
+  }
+  for (const Clause& c : lane_clauses_) narrow(c, live_at(0));
+  if (regs_.first_lane(live_at(0)) < 0 || !enter_slice()) {
+    if (budget_.exhausted()) return std::nullopt;
+    outcome_.evaluations = regs_.subtree_assignments(slice_.bits);
+    return outcome_;
+  }
+  visit(slice_.bits);
+  if (budget_.exhausted()) return std::nullopt;
+  return outcome_;
+}
+
+}  // namespace
+
+template <std::size_t W>
+std::optional<SearchOutcome> walk_conjuncts(const Program& program,
+                                            const std::vector<Conjunct>& conjuncts,
+                                            const SweepPlan& plan, SweepBudget& budget) {
+  assert(conjuncts.size() >= 2);  // one conjunct is the whole program: the block walk's work
+  return ConjunctWalk<W>(program, conjuncts, plan, budget).run();
+}
+
+template std::optional<SearchOutcome> walk_conjuncts<1>(const Program&,
+                                                        const std::vector<Conjunct>&,
+                                                        const SweepPlan&, SweepBudget&);
+template std::optional<SearchOutcome> walk_conjuncts<2>(const Program&,
+                                                        const std::vector<Conjunct>&,
+                                                        const SweepPlan&, SweepBudget&);
+template std::optional<SearchOutcome> walk_conjuncts<4>(const Program&,
+                                                        const std::vector<Conjunct>&,
+                                                        const SweepPlan&, SweepBudget&);
+template std::optional<SearchOutcome> walk_conjuncts<8>(const Program&,
+                                                        const std::vector<Conjunct>&,
+                                                        const SweepPlan&, SweepBudget&);
+
+}  // namespace satsweep

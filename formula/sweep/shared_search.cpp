@@ -1,0 +1,174 @@
+// A hard program's search shared with idle threads.
+//
+// The walk over the high variables is cut at its first kSliceBits variables into slices, one
+// task each, and the learning search is one more task beside them, with the time the search on
+// one thread would give it. Every slice reports its own
+// outcome, counted from its first assignment. The outcome of the whole walk is settled as soon
+// as the slices before some slice are all known to hold no true assignment and that slice is
+// known: then it is found there, after every assignment of the slices before it (or nowhere,
+// after all of them). A slice found true cancels every later slice, which can no longer come
+// first; the learning search's outcome is exact on its own, so whichever settles first cancels
+// everything else. Without the first true assignment, any slice found true settles it.
+//
+// Nothing of this can be seen from outside: the outcome is the one the sweep gives, whichever
+// thread found it.
+
+#include "formula/sweep/shared_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "formula/learn/learning_search.h"
+#include "formula/sweep/slice_outcomes.h"
+#include "runtime/limits.h"
+#include "runtime/shared_work.h"
+
+namespace satsweep {
+namespace {
+
+constexpr std::int32_t kSliceBits = limits::kSliceBits;
+
+std::int32_t high_variables(const Program& program, const SweepPlan& plan) {
+  return program.variables - plan.lane_bits();
+}
+
+class SharedSearch {
+ public:
+  SharedSearch(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
+               const SweepPlan& plan, std::chrono::nanoseconds learning_time)
+      : program_(program),
+        conjuncts_(conjuncts),
+        first_true_(first_true),
+        plan_(plan),
+        learning_time_(learning_time),
+        slices_(std::size_t{1} << kSliceBits),
+        cancel_(slices_ + 1),
+        outcomes_(slices_, saturating_power_of_two(program.variables - kSliceBits),
+                  program.variables, first_true) {
+    assert(high_variables(program, plan) >= kSliceBits);  // each slice fixes kSliceBits of them
+  }
+
+  SearchOutcome run(SharedWork& work) {
+    work.run(slices_ + 1, [this](std::size_t task) {
+      try {
+        if (task == 0) {
+          learn();
+        } else {
+          sweep_slice(task - 1);
+        }
+      } catch (...) {
+        cancel_all();
+        throw;
+      }
+    });
+    return result_;
+  }
+
+ private:
+  void learn() {
+    std::atomic<bool>& cancel = cancel_[slices_];
+    if (cancel.load()) return;
+    const std::optional<SearchOutcome> learned =
+        learning_search_for(program_, first_true_, learning_time_, &cancel);
+    // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
+    if (!learned || cancel.load()) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    settle(*learned);
+  }
+
+  void sweep_slice(std::size_t slice) {
+    std::atomic<bool>& cancel = cancel_[slice];
+    if (cancel.load()) return;
+    SweepPlan plan = plan_;
+    plan.slice = {kSliceBits, slice};
+    SweepBudget budget{UINT64_MAX, &cancel};
+    const std::optional<SearchOutcome> swept =
+        sweep(program_, conjuncts_, first_true_, plan, budget);
+    if (swept) record(slice, *swept);
+  }
+
+  // Called with the lock held.
+  void settle(const SearchOutcome& outcome) {
+    if (settled_) return;
+    settled_ = true;
+    result_ = outcome;
+    cancel_all();
+  }
+
+  void cancel_all() {
+    for (std::atomic<bool>& c : cancel_) c.store(true);
+  }
+
+  // A slice found true cancels every later one, which can no longer hold the first.
+  void record(std::size_t slice, const SearchOutcome& outcome) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (settled_) return;
+    if (outcome.found) {
+      for (std::size_t later = slice + 1; later < slices_; ++later) cancel_[later].store(true);
+    }
+    if (const std::optional<SearchOutcome> walk = outcomes_.record(slice, outcome)) settle(*walk);
+  }
+
+  const Program& program_;
+  const std::vector<Conjunct>& conjuncts_;
+  const bool first_true_;
+  const SweepPlan plan_;
+  const std::chrono::nanoseconds learning_time_;
+  const std::size_t slices_;
+  std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
+  std::mutex mutex_;
+  SliceOutcomes outcomes_;  // under mutex_
+  bool settled_ = false;
+  SearchOutcome result_;
+};
+
+}  // namespace
+
+SliceOutcomes::SliceOutcomes(std::size_t slices, std::uint64_t slice_assignments,
+                             std::int32_t variables, bool first_true)
+    : slices_(slices),
+      slice_assignments_(slice_assignments),
+      variables_(variables),
+      first_true_(first_true),
+      outcomes_(slices) {}
+
+std::optional<SearchOutcome> SliceOutcomes::record(std::size_t slice,
+                                                   const SearchOutcome& outcome) {
+  outcomes_[slice] = outcome;
+  if (outcome.found && !first_true_) return in_whole_walk(slice);
+  while (first_unsettled_ < slices_ && outcomes_[first_unsettled_] &&
+         !outcomes_[first_unsettled_]->found) {
+    ++first_unsettled_;
+  }
+  if (first_unsettled_ == slices_) return SearchOutcome{false, saturating_power_of_two(variables_)};
+  if (outcomes_[first_unsettled_]) return in_whole_walk(first_unsettled_);
+  return std::nullopt;
+}
+
+SearchOutcome SliceOutcomes::in_whole_walk(std::size_t slice) const {
+  const std::uint64_t before = saturating_multiply(slice, slice_assignments_);
+  const std::uint64_t within = outcomes_[slice]->evaluations;
+  return {true, before > UINT64_MAX - within ? UINT64_MAX : before + within};
+}
+
+bool worth_sharing(const Program& program, const SweepPlan& plan) {
+  const std::size_t slice_bytes =
+      std::size_t{program.registers} * plan.words * 3 * sizeof(std::uint64_t);
+  return !program.constant && !program.too_large && plan.slice.bits == 0 &&
+         high_variables(program, plan) >= kSliceBits && slice_bytes <= limits::kMostSliceBytes;
+}
+
+SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
+                            bool first_true, const SweepPlan& plan, SharedWork& work,
+                            std::chrono::nanoseconds learning_time) {
+  return SharedSearch(program, conjuncts, first_true, plan, learning_time).run(work);
+}
+
+}  // namespace satsweep

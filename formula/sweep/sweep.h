@@ -1,0 +1,79 @@
+// The sweep: a compiled program's assignments walked in search order, 64 to 512 at a time in the
+// lanes of a block, pruned where a prefix of an assignment decides the program (sweep.cpp), or,
+// for a conjunction, conjunct by conjunct (conjunct_walk.cpp). The block interpreter, its
+// registers and lanes are block_eval.h, block_registers.h and lanes.h.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formula/compile/conjuncts.h"
+#include "formula/compile/program.h"
+#include "formula/outcome.h"
+
+namespace satsweep {
+
+// The subtree of the walk whose first `bits` high variables (variable 0 the most significant
+// bit of `prefix`) hold the bits of `prefix`; `bits` at most the number of high variables. A
+// sweep of a slice counts its evaluations from the slice's first assignment, so the slices of
+// one prefix length, taken in order of their prefixes, add up to the whole walk.
+struct SweepSlice {
+  std::int32_t bits = 0;
+  std::uint64_t prefix = 0;
+  bool value(std::int32_t v) const { return ((prefix >> (bits - 1 - v)) & 1U) != 0; }
+};
+
+// The variables that the lanes of a block of `words` words hold: 64 lanes a word.
+constexpr std::int32_t lane_bits_of(std::size_t words) { return 6 + std::countr_zero(words); }
+
+// How one program is swept, settled once by the search's policy and handed down.
+struct SweepPlan {
+  std::size_t words = 1;  // words of lanes per block: 1, 2, 4 or 8
+  // The depth of the walk from which subtrees are swept block by block; -1 lets the walk judge
+  // where pruning stops paying.
+  std::int32_t floor_from = -1;
+  SweepSlice slice;  // the part of the walk to sweep
+  // The variables a block's lanes hold; the rest, the high variables, are walked.
+  std::int32_t lane_bits() const {
+    assert(std::has_single_bit(words) && words <= 8);  // the widths the sweep is built for
+    return lane_bits_of(words);
+  }
+};
+
+// The words per block that suit `program`: wider blocks share each instruction's dispatch among
+// more lanes, but a block wider than the assignments it holds only evaluates dead lanes, and deep
+// formulas need many registers.
+std::size_t block_words_for(const Program& program);
+
+// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0. A search
+// shared among threads is cancelled through `cancel`: once another thread sets it, the budget
+// runs out at the next node or block.
+struct SweepBudget {
+  std::uint64_t left = UINT64_MAX;
+  const std::atomic<bool>* cancel = nullptr;
+  bool exhausted() const { return left == 0; }
+  void spend(std::uint64_t words) {
+    left = words < left ? left - words : 0;
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) left = 0;
+  }
+};
+
+// The sweep of `program`, block by block or, for `conjuncts` of two or more, conjunct by
+// conjunct, within `budget`. Nothing when the budget ran out first.
+std::optional<SearchOutcome> sweep(const Program& program, const std::vector<Conjunct>& conjuncts,
+                                   bool first_true, const SweepPlan& plan, SweepBudget& budget);
+
+// The sweep of a program whose result is the "and" of `conjuncts` (at least two), with exact
+// evaluations: it accepts whole blocks only, so it finds the first true assignment whether or not
+// that is asked for. Blocks hold W words of lanes. Nothing when the budget ran out first.
+template <std::size_t W>
+std::optional<SearchOutcome> walk_conjuncts(const Program& program,
+                                            const std::vector<Conjunct>& conjuncts,
+                                            const SweepPlan& plan, SweepBudget& budget);
+
+}  // namespace satsweep

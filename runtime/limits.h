@@ -1,0 +1,141 @@
+// The table of limits: every number that tunes the program, with its unit, what it trades and the
+// figure that chose it. Figures are from the bench families (bench/README.md) on one CPU unless
+// they say otherwise; change a number here and measure it there, side by side with the build
+// before.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace satsweep::limits {
+
+// --- the search's policy (formula/search.cpp) ----------------------------------------------
+
+// Instruction-words. A program whose plain sweep (every block, no pruning) costs less is swept
+// without a budget: a few milliseconds, no slower than the learning search would be. A long line
+// over ten letters is one of these.
+inline constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
+
+// Instruction-words, about two milliseconds: what the sweep may spend before the program goes to
+// the learning search. Ten times what a random 3-CNF over 26 letters takes (a fraction of a
+// millisecond), and less than the learning search needs on the lines no prefix decides (miters of
+// two spellings over 26 letters: 3 to 15 ms, parities 40 ms, where the sweep needs a second or
+// two). A larger budget only adds to those; a smaller one hands over conjunctions the walk
+// decides faster.
+inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
+
+// The learning search may take this share (1/8) of the plain sweep's estimate, at about a
+// nanosecond per instruction-word, before the sweep runs to the end: a line no prefix decides
+// then costs at most about 1.1 times the plain sweep.
+inline constexpr std::uint64_t kLearningShare = 8;
+
+// The least time the learning search is given: below it, the solver's start-up is most of it.
+inline constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
+
+// Instructions. The learning search's clauses take about 300 bytes per instruction, against the
+// eight the line itself stands for; past this a program is swept to the end without a budget,
+// since its clauses would need more memory than the line may take.
+inline constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
+
+// High variables. A walk above the block shorter than this is cheap without the analysis of the
+// root into conjuncts or disjuncts, which costs more than it saves there.
+inline constexpr std::int32_t kMinHighToSplit = 3;
+
+// --- compiling (formula/compile/) ------------------------------------------------------------
+
+// Binary operators, or as many operands. Beyond this the program is written straight from the
+// text, since the structure's tables would cost more memory than the bound a line may take.
+inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
+
+// Variables and binary operators. Below kStructureVariables the sweep evaluates at most eight
+// blocks, which costs less than hashing a long text: there only texts of at most
+// kSmallStructureOperators (a few microseconds of hashing) are built.
+inline constexpr std::int32_t kStructureVariables = 12;
+inline constexpr std::size_t kSmallStructureOperators = 4096;
+
+// Operands. A small "and" read plainly by another, even where it is shared, joins its reader's
+// set, so that a subformula written twice and regrouped in one place still meets itself; its
+// instructions are repeated in each reader, which this keeps cheap.
+inline constexpr std::size_t kMaxOpenedSet = 8;
+
+// Operands. Exclusive or sets stop growing here: a bigger nested one stays an input of its own.
+inline constexpr std::size_t kMaxXorInputs = 1024;
+
+// Instructions. The analysis into conjuncts takes about a hundred bytes per instruction at most:
+// at this size about 13 MB, well inside what any line may take. Past it the walk prunes on the
+// program without a spine, which costs little on the long lines this cuts off (a long
+// conjunction is decided at a shallow depth).
+inline constexpr std::size_t kMaxAnalysedInstructions = std::size_t{1} << 17;
+
+// Nodes a clause may be gathered from before a conjunct is taken as a whole instead.
+inline constexpr std::size_t kMaxClauseNodes = 128;
+
+// --- the sweep (formula/sweep/) --------------------------------------------------------------
+
+// log2 of the most words per block: blocks of up to 8 words, 512 lanes.
+inline constexpr int kMaxWordsLog2 = 3;
+
+// Bytes of three-valued registers a block width may take; a deep formula gets narrower blocks.
+inline constexpr std::size_t kRegisterBudget = std::size_t{64} << 20;
+
+// A three-valued evaluation costs this many times a two-valued one (measured on the families).
+inline constexpr std::uint64_t kThreeValuedCost = 2;
+
+// Subtrees. The walk judges whether pruning pays at a depth after this many subtrees there, and
+// walks every kRejudge-th subtree all the same, so that a depth where pruning begins to pay
+// further on is walked again.
+inline constexpr std::uint64_t kSubtreesToJudge = 4;
+inline constexpr std::uint64_t kRejudge = 16;
+
+// High variables fixed by a slice of a shared sweep: 64 slices, enough for a few per thread.
+inline constexpr std::int32_t kSliceBits = 6;
+
+// Bytes. Each slice builds its own registers, so a program whose registers would take more than
+// this per slice is left to one thread.
+inline constexpr std::size_t kMostSliceBytes = std::size_t{1} << 20;
+
+// Stack entries of the small path's evaluation (texts over at most six variables); a deeper text
+// goes to the compiler.
+inline constexpr std::size_t kMaxSmallDepth = 256;
+
+// --- writing (runtime/, driver/) -------------------------------------------------------------
+
+// Error lines per write: about 1 MiB of whole lines.
+inline constexpr std::size_t kErrorLinesPerWrite = 116508;
+
+// Bytes read from the input at a time.
+inline constexpr std::size_t kInputPiece = std::size_t{1} << 16;
+
+// Bytes an entry adds to its line: "  :  Not Exists", "Time : ", the seconds (at most 12
+// characters), the separator line and three line ends.
+inline constexpr std::size_t kEntryRoom = 80;
+
+// Bytes. A buffer that grew by doubling may hold twice its line; above this much spare room it
+// is fitted to the line, which costs one copy of a line that is already large.
+inline constexpr std::size_t kMostSpareRoom = std::size_t{1} << 20;
+
+// --- deciding lines on several threads (driver/) ---------------------------------------------
+
+// Lines in flight per worker: enough that a worker finding its neighbours' lines still undecided
+// has others to take.
+inline constexpr std::size_t kLinesPerWorker = 4;
+
+// Bytes of lines in flight. A decision needs a few times its line's length, so all decisions in
+// flight together stay within about eight times this; a longer line is decided alone.
+inline constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
+
+// Bytes. A slot's buffer above this is given back after its entry is committed, so that the
+// slots do not keep the room of long lines.
+inline constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 10;
+
+// Looks a thread takes before it sleeps: short lines are decided in about a microsecond, and
+// looking again a few times is cheaper than being woken.
+inline constexpr int kSpinsBeforeSleep = 64;
+
+// Bytes of stack each worker thread is started with under a memory limit, and counted for when
+// the threads are fitted under it: the engine recurses nowhere, and a run was seen to hold up
+// with stacks of 24 KiB.
+inline constexpr std::size_t kThreadStackBytes = std::size_t{1} << 20;
+
+}  // namespace satsweep::limits
