@@ -24,10 +24,8 @@
 namespace {
 
 using satsweep::bench::PreparedLine;
-using SearchFn = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
-                          bool&);
 
-bool decide(const PreparedLine& p, SearchFn search) {
+bool decide(const PreparedLine& p, AssignmentSearch search) {
   bool flag = false;
   search(std::vector<std::int32_t>(static_cast<std::size_t>(p.count), 0), p.postfix, 0, p.count - 1,
          flag);
@@ -41,7 +39,8 @@ std::int64_t postfix_bytes(const std::vector<PreparedLine>& lines) {
 }
 
 // Decides every line of `lines` per iteration. A search that gets a verdict wrong is not timed.
-void bm_lines(benchmark::State& state, const std::vector<PreparedLine>& lines, SearchFn search) {
+void bm_lines(benchmark::State& state, const std::vector<PreparedLine>& lines,
+              AssignmentSearch search) {
   for (const PreparedLine& p : lines) {
     if (decide(p, search) != p.exists) {
       state.SkipWithError("wrong verdict");
@@ -82,7 +81,8 @@ void register_decide(const std::string& family) {
   })->Unit(benchmark::kMicrosecond);
 }
 
-void register_lines(const std::string& name, std::vector<PreparedLine> lines, SearchFn search) {
+void register_lines(const std::string& name, std::vector<PreparedLine> lines,
+                    AssignmentSearch search) {
   benchmark::RegisterBenchmark(name.c_str(), [lines = std::move(lines),
                                               search](benchmark::State& state) {
     bm_lines(state, lines, search);
@@ -90,8 +90,8 @@ void register_lines(const std::string& name, std::vector<PreparedLine> lines, Se
 }
 
 // Each selected line of a fixture is its own benchmark; `whole` adds one over all its lines.
-void register_family(const std::string& search_name, SearchFn search, const std::string& family,
-                     const std::vector<std::size_t>& picks, bool whole) {
+void register_family(const std::string& search_name, AssignmentSearch search,
+                     const std::string& family, const std::vector<std::size_t>& picks, bool whole) {
   const std::vector<PreparedLine> lines = satsweep::bench::load_fixture(family);
   for (std::size_t i : picks) {
     register_lines(search_name + "/" + family + "/" + std::to_string(i), {lines.at(i)}, search);
@@ -103,7 +103,7 @@ void register_family(const std::string& search_name, SearchFn search, const std:
 }
 
 // Unsatisfiable CNF over n letters: every one of the 2^n assignments is decided.
-void bm_cnf(benchmark::State& state, SearchFn search) {
+void bm_cnf(benchmark::State& state, AssignmentSearch search) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const PreparedLine line = satsweep::bench::prepare(satsweep::bench::unsatisfiable_cnf(n), false);
   bm_lines(state, {line}, search);
@@ -113,10 +113,10 @@ void bm_cnf(benchmark::State& state, SearchFn search) {
 }
 
 // The two searches on each size in turn, so that their rates print side by side.
-void register_cnf(SearchFn search, SearchFn reference) {
+void register_cnf(AssignmentSearch search, AssignmentSearch reference) {
   for (std::int64_t n = 4; n <= 14; n += 2) {
     for (const auto& named : {std::pair{"search/cnf", search}, {"reference/cnf", reference}}) {
-      const SearchFn fn = named.second;
+      const AssignmentSearch fn = named.second;
       benchmark::RegisterBenchmark(named.first,
                                    [fn](benchmark::State& state) { bm_cnf(state, fn); })
           ->Arg(n)
@@ -126,8 +126,8 @@ void register_cnf(SearchFn search, SearchFn reference) {
 }
 
 void register_families() {
-  const SearchFn search = &satsweep::search_assignments;
-  const SearchFn reference = &satsweep::reference_search_assignments;
+  const AssignmentSearch search = &satsweep::search_assignments;
+  const AssignmentSearch reference = &satsweep::reference_search_assignments;
   register_family("search", search, "u26", {0, 1}, false);
   register_family("search", search, "s26", {0, 2, 3}, false);
   register_family("search", search, "r20", {0, 1, 2, 3}, true);

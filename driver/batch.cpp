@@ -2,9 +2,7 @@
 
 #include <cstring>
 #include <istream>
-#include <new>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 #include "driver/files.h"
@@ -21,27 +19,16 @@ namespace {
 constexpr const char* kInputName = "input_date.txt";
 constexpr const char* kReportName = "result.txt";
 
-// False when memory does not suffice for the line; what the search had built is gone by then.
-bool decide_within_memory(LineSearch search, std::vector<std::int32_t>& values, std::string& line) {
-  try {
-    decide_entry(search, values, line);
-    return true;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  line = std::string();
-  return false;
-}
-
 // The plain loop: each line read, decided and committed before the next is read.
-BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report, LineSearch search) {
+BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report,
+                                AssignmentSearch search) {
   BatchOutcome outcome;
   std::vector<std::int32_t> values;
   std::string line;
   for (;;) {
     const ReadResult read = read_line(input, line);
     if (read == ReadResult::kEnd) break;
-    if (read == ReadResult::kOutOfMemory || !decide_within_memory(search, values, line)) {
+    if (read == ReadResult::kOutOfMemory || !decide_entry(search, values, line)) {
       outcome.out_of_memory = outcome.lines + 1;
       break;
     }
@@ -53,7 +40,7 @@ BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report, LineS
 
 }  // namespace
 
-BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch search,
+BatchOutcome run_batch(std::istream& input, std::ostream& report, AssignmentSearch search,
                        std::size_t cpus) {
   const std::ios::iostate old_exceptions = input.exceptions();
   input.exceptions(std::ios::badbit);
@@ -64,7 +51,7 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report, LineSearch sea
   return outcome;
 }
 
-int run_batch(LineSearch search) {
+int run_batch(AssignmentSearch search) {
   ReportFile report_file(kReportName, kInputName);
   InputFile input_file(kInputName);
   std::istream input(&input_file);

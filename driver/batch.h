@@ -17,10 +17,6 @@
 
 namespace satsweep {
 
-// The search run on every line, with the contract of search_assignments.
-using LineSearch = void (*)(std::vector<std::int32_t> values, std::string text,
-                            std::int32_t current, std::int32_t last, bool& flag);
-
 // How a batch ended.
 struct BatchOutcome {
   std::uint64_t lines = 0;          // lines decided
@@ -35,13 +31,13 @@ struct BatchOutcome {
 // as many threads (parallel_batch.h), and the report, the error lines and the outcome are the
 // same.
 BatchOutcome run_batch(std::istream& input, std::ostream& report,
-                       LineSearch search = search_assignments, std::size_t cpus = 1);
+                       AssignmentSearch search = search_assignments, std::size_t cpus = 1);
 
 // Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
 // the input, and tells on standard error what went wrong. Returns the exit status: 1 when the
 // report could not be written or is the input, or a line did not fit in memory, else 0. It uses
 // every CPU the process may run on. Benchmarks swap in another `search`.
-int run_batch(LineSearch search = search_assignments);
+int run_batch(AssignmentSearch search = search_assignments);
 
 // Makes the run its own, whatever it was started with: no variable of the environment reaches
 // the solver library. And makes writes safe: a closed pipe or a file-size limit no longer ends

@@ -27,23 +27,22 @@ void fit_buffer(std::string& line) {
   line.swap(fitted);
 }
 
-}  // namespace
-
-ReadResult read_line(std::istream& input, std::string& line) {
+// Runs `step`; false when memory did not suffice for it. A string or vector asked to grow past
+// its largest size says so with std::length_error, which is the same shortage.
+template <class Step>
+bool within_memory(Step&& step) {
   try {
-    // With badbit among the stream's exceptions, an allocation that fails inside getline comes
-    // out as itself instead of ending the input quietly.
-    if (!std::getline(input, line)) return ReadResult::kEnd;
-    fit_buffer(line);
+    step();
+    return true;
   } catch (const std::bad_alloc&) {
-    return ReadResult::kOutOfMemory;
   } catch (const std::length_error&) {
-    return ReadResult::kOutOfMemory;
   }
-  return ReadResult::kLine;
+  return false;
 }
 
-void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::string& line) {
+// Throws std::bad_alloc or std::length_error when memory does not suffice.
+void decide_and_format(AssignmentSearch search, std::vector<std::int32_t>& values,
+                       std::string& line) {
   const auto begin = std::chrono::steady_clock::now();
   const std::int32_t count = count_variables(infix_to_postfix(line));
   bool flag = false;
@@ -61,6 +60,26 @@ void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::str
   line.append("  :  ").append(verdict_text(flag)).append(platform::kLineEnd).append("Time : ");
   append_seconds(line, seconds);
   line.append(platform::kLineEnd).append(kSeparator).append(platform::kLineEnd);
+}
+
+}  // namespace
+
+ReadResult read_line(std::istream& input, std::string& line) {
+  bool ended = false;
+  // With badbit among the stream's exceptions, an allocation that fails inside getline comes out
+  // as itself instead of ending the input quietly.
+  const bool read = within_memory([&] {
+    ended = !std::getline(input, line);
+    if (!ended) fit_buffer(line);
+  });
+  if (!read) return ReadResult::kOutOfMemory;
+  return ended ? ReadResult::kEnd : ReadResult::kLine;
+}
+
+bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, std::string& line) {
+  if (within_memory([&] { decide_and_format(search, values, line); })) return true;
+  line = std::string();
+  return false;
 }
 
 bool commit_entry(std::ostream& report, const std::string& entry) {

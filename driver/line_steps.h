@@ -22,8 +22,9 @@ ReadResult read_line(std::istream& input, std::string& line);
 // Decides `line` and turns the buffer into its entry, the report's three lines: the line as read,
 // "  :  " and the verdict; "Time : " and the seconds the decision took; 30 hyphens. The time
 // covers the two conversions, the count and the search. `values` is the search's vector, kept
-// between lines. Throws std::bad_alloc or std::length_error when memory does not suffice.
-void decide_entry(LineSearch search, std::vector<std::int32_t>& values, std::string& line);
+// between lines. False when memory does not suffice for the line: then `line` is emptied, and
+// what the search had built is gone.
+bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, std::string& line);
 
 // Hands `entry` to the report in one write and flushes it; false when the report failed.
 bool commit_entry(std::ostream& report, const std::string& entry);

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <istream>
-#include <new>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +25,8 @@ struct LineSlot {
 
 class ParallelBatch {
  public:
-  ParallelBatch(std::istream& input, std::ostream& report, LineSearch search, std::size_t workers)
+  ParallelBatch(std::istream& input, std::ostream& report, AssignmentSearch search,
+                std::size_t workers)
       : input_(input),
         report_(report),
         search_(search),
@@ -65,14 +64,7 @@ class ParallelBatch {
   void decide(LineSlot& slot) {
     if (slot.out_of_memory) return;
     const ErrorLineCapture capture;
-    try {
-      decide_entry(search_, slot.values, slot.text);
-    } catch (const std::bad_alloc&) {
-      slot.out_of_memory = true;
-    } catch (const std::length_error&) {
-      slot.out_of_memory = true;
-    }
-    if (slot.out_of_memory) slot.text = std::string();
+    slot.out_of_memory = !decide_entry(search_, slot.values, slot.text);
     slot.error_lines = capture.lines();
   }
 
@@ -94,7 +86,7 @@ class ParallelBatch {
 
   std::istream& input_;
   std::ostream& report_;
-  LineSearch search_;
+  AssignmentSearch search_;
   std::size_t workers_;
   std::vector<LineSlot> slots_;
   SharedWork shared_;
@@ -104,8 +96,8 @@ class ParallelBatch {
 
 }  // namespace
 
-BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report, LineSearch search,
-                                   std::size_t workers) {
+BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
+                                   AssignmentSearch search, std::size_t workers) {
   return ParallelBatch(input, report, search, workers).run();
 }
 

@@ -13,7 +13,7 @@ namespace satsweep {
 // As run_batch(input, report, search), with `workers` threads deciding lines (at least 2 make
 // sense; the batch on one thread is the plain loop). While it runs, a search may offer shares of
 // a hard line to idle workers.
-BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report, LineSearch search,
-                                   std::size_t workers);
+BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
+                                   AssignmentSearch search, std::size_t workers);
 
 }  // namespace satsweep

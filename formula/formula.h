@@ -73,4 +73,9 @@ std::string verdict_text(bool flag);
 void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
                         std::int32_t last, bool& flag);
 
+// A search with the contract of search_assignments: the program's, the reference, or a
+// benchmark's stand-in.
+using AssignmentSearch = void (*)(std::vector<std::int32_t> values, std::string text,
+                                  std::int32_t current, std::int32_t last, bool& flag);
+
 }  // namespace satsweep

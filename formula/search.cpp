@@ -54,6 +54,7 @@
 #include "formula/sweep/sweep.h"
 #include "formula/text/characters.h"
 #include "formula/text/one_at_a_time.h"
+#include "formula/text/substitute.h"
 #include "runtime/error_line.h"
 #include "runtime/limits.h"
 #include "runtime/shared_work.h"
@@ -83,18 +84,7 @@ LetterVariables bind_letters(const std::vector<std::int32_t>& values, const std:
       any_fixed = true;
     }
   }
-  if (!any_fixed) return var;
-  std::string new_str;
-  new_str.reserve(text.size());
-  for (char c : text) {
-    const std::int32_t k = is_letter(c) ? fixed_entry[static_cast<std::size_t>(c - 'a')] : -1;
-    if (k >= 0) {
-      new_str += std::to_string(values[static_cast<std::size_t>(k)]);
-    } else {
-      new_str.push_back(c);
-    }
-  }
-  fixed_text = std::move(new_str);
+  if (any_fixed) fixed_text = substitute_entries(text, fixed_entry, values);
   return var;
 }
 
@@ -103,10 +93,10 @@ LetterVariables bind_letters(const std::vector<std::int32_t>& values, const std:
 bool free_letters_stand_alone(const std::string& text, const LetterVariables& var) {
   auto joins = [&](std::size_t i) {
     const char c = text[i];
-    return is_digit(c) || (is_letter(c) && var[static_cast<std::size_t>(c - 'a')] >= 0);
+    return is_digit(c) || entry_of_letter(var, c) >= 0;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!is_letter(text[i]) || var[static_cast<std::size_t>(text[i] - 'a')] < 0) continue;
+    if (entry_of_letter(var, text[i]) < 0) continue;
     if ((i > 0 && joins(i - 1)) || (i + 1 < text.size() && joins(i + 1))) return false;
   }
   return true;

@@ -48,15 +48,13 @@ constexpr std::size_t kMaxLongLine = 256 * 1024;
 constexpr std::uint8_t kStructuredMode = 0xF5;
 constexpr std::uint8_t kLongMode = 0xF6;
 
-using Search = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t, bool&);
-
 struct Outcome {
   bool flag = false;
   std::uint64_t error_lines = 0;
 };
 
-Outcome run(Search search, const std::vector<std::int32_t>& values, const std::string& text,
-            std::int32_t current, std::int32_t last) {
+Outcome run(satsweep::AssignmentSearch search, const std::vector<std::int32_t>& values,
+            const std::string& text, std::int32_t current, std::int32_t last) {
   const std::uint64_t before = satsweep::error_lines_written();
   Outcome out;
   search(values, text, current, last, out.flag);

@@ -212,10 +212,7 @@ namespace {
 // The search proper; an outcome of no evaluations when it was stopped first.
 SearchOutcome learn(const Program& program, bool first_true, const std::atomic<bool>* cancel,
                     Clock::time_point deadline) {
-  if (program.constant) {
-    const bool found = program.constant_result;
-    return {found, found ? 1 : saturating_power_of_two(program.variables)};
-  }
+  if (program.constant) return constant_outcome(program);
   Solver solver(cancel, deadline);
   solver.clause({encode(program, solver)});
   // A hint, which the solver's own phases may override: a first model with more of the

@@ -31,7 +31,7 @@ bool small_search(const std::string& text, const LetterVariables& letter_variabl
   bool short_of_operands = false;
   for (std::size_t i = 0; i < text.size() && !short_of_operands; ++i) {
     const char c = text[i];
-    const std::int32_t var = (c >= 'a' && c <= 'z') ? letter_variable[c - 'a'] : -1;
+    const std::int32_t var = entry_of_letter(letter_variable, c);
     if (c == ' ') continue;
     const Operator& op = operator_of(c);
     if (op.operands != 0) {

@@ -29,6 +29,11 @@ inline constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
 
 inline bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
+// What `table` holds for the letter `c`, or -1 when `c` is no letter.
+inline std::int32_t entry_of_letter(const std::array<std::int32_t, 26>& table, char c) {
+  return is_letter(c) ? table[static_cast<std::size_t>(c - 'a')] : -1;
+}
+
 // rank[l] is the position of letter "a"+l among the text's distinct letters, or -1 when absent.
 struct LetterRanks {
   std::array<std::int32_t, 26> rank{};

@@ -6,25 +6,30 @@
 
 #include "formula/formula.h"
 #include "formula/text/characters.h"
+#include "formula/text/substitute.h"
 #include "runtime/error_line.h"
 
 namespace satsweep {
 
 std::int32_t count_variables(const std::string& text) { return rank_letters(text).count; }
 
-void substitute_values(std::vector<std::int32_t> values, std::string& text) {
-  const LetterRanks letters = rank_letters(text);
-  std::string new_str;
-  new_str.reserve(text.size());
+std::string substitute_entries(std::string_view text, const std::array<std::int32_t, 26>& entry,
+                               const std::vector<std::int32_t>& values) {
+  std::string written;
+  written.reserve(text.size());
   for (char c : text) {
-    const int k = is_letter(c) ? letters.rank[static_cast<std::size_t>(c - 'a')] : -1;
+    const std::int32_t k = entry_of_letter(entry, c);
     if (k >= 0 && static_cast<std::size_t>(k) < values.size()) {
-      new_str += std::to_string(values[static_cast<std::size_t>(k)]);
+      written += std::to_string(values[static_cast<std::size_t>(k)]);
     } else {
-      new_str.push_back(c);
+      written.push_back(c);
     }
   }
-  text = std::move(new_str);
+  return written;
+}
+
+void substitute_values(std::vector<std::int32_t> values, std::string& text) {
+  text = substitute_entries(text, rank_letters(text).rank, values);
 }
 
 bool evaluate_postfix(std::string text) {
