@@ -17,13 +17,13 @@
 
 #include <atomic>
 #include <cadical.hpp>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -162,11 +162,11 @@ void define(Solver& solver, const Instruction& ins, int g, int x, int y, std::ui
 // instruction has written yet is false, as in the block interpreter), then one per operation
 // whose result is used.
 int encode(const Program& program, Solver& solver) {
-  const std::uint64_t needed =
+  [[maybe_unused]] const std::uint64_t needed =
       std::uint64_t{static_cast<std::uint32_t>(program.variables)} + 1 + program.code.size();
-  if (needed > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-    throw std::bad_alloc();  // more variables than the solver can name
-  }
+  // The policy hands over no program above limits::kMaxLearnedInstructions, so every variable
+  // has a name in the solver's int.
+  assert(needed <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
   const std::vector<std::uint8_t> use = needed_polarities(program);
   int operations = 0;
   for (std::size_t i = 0; i < use.size(); ++i) {
