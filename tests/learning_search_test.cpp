@@ -23,7 +23,9 @@
 #include "formula/formula.h"
 #include "formula/learn/learning_search.h"
 #include "formula/text/characters.h"
+#include "tests/support/compiled_line.h"
 #include "tests/support/error_line_count.h"
+#include "tests/support/random_formula.h"
 #include "tests/support/reference_search.h"
 
 namespace satsweep {
@@ -76,32 +78,8 @@ void expect_learning_search_agrees(const Program& program, const std::string& wh
   }
 }
 
-Program compile_line(const std::string& line) {
-  const std::string postfix = infix_to_postfix(line);
-  const LetterRanks ranks = rank_letters(postfix);
-  return compile_program(postfix, ranks.rank, ranks.count);
-}
-
-// A random formula over the first `letters` letters, built without recursion.
-std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
-  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-  std::vector<std::string> parts;
-  for (int i = 0; i < leaves; ++i) {
-    std::string leaf = letters > 0 && pick(10) != 0 ? std::string(1, char('a' + pick(letters)))
-                                                    : std::string(1, char('0' + pick(2)));
-    if (pick(3) == 0) leaf = "(!" + leaf + ")";
-    parts.push_back(leaf);
-    while (parts.size() >= 2 && pick(2) == 0) {
-      const std::string right = parts.back();
-      parts.pop_back();
-      parts.back() = "(" + parts.back() + (pick(2) == 0 ? "+" : "*") + right + ")";
-      if (pick(4) == 0) parts.back() = "!" + parts.back();
-    }
-  }
-  std::string line = parts[0];
-  for (std::size_t i = 1; i < parts.size(); ++i) line += (pick(2) == 0 ? "*" : "+") + parts[i];
-  return line;
-}
+// One leaf in ten of a random formula is a constant 0 or 1.
+constexpr int kConstantOdds = 10;
 
 // Compiled lines, half of them behind a "(" left open so that the one-at-a-time search shows
 // how many assignments it evaluated.
@@ -109,9 +87,10 @@ TEST(LearningSearch, AgreesWithReferenceOnCompiledLines) {
   for (std::uint64_t seed = 1; seed <= 800; ++seed) {
     std::mt19937_64 rng(seed);
     const int letters = 1 + static_cast<int>(rng() % 14);
-    std::string line = random_formula(rng, letters, 1 + static_cast<int>(rng() % 40));
+    std::string line =
+        test::random_formula(rng, letters, 1 + static_cast<int>(rng() % 40), kConstantOdds);
     if (seed % 2 == 0) line = "(" + line;
-    const Program program = compile_line(line);
+    const Program program = test::compile_line(line);
     ASSERT_FALSE(program.too_large);
     const std::string what = "seed " + std::to_string(seed) + " line [" + line + "]";
     expect_learning_search_agrees(program, what);
@@ -157,7 +136,7 @@ TEST(LearningSearch, CountsEvaluationsOverAllLetters) {
       {parity + "*(!(" + parity + "))", false, all},
   };
   for (const Case& c : kCases) {
-    const Program program = compile_line(c.line);
+    const Program program = test::compile_line(c.line);
     ASSERT_EQ(program.variables, 26);
     const SearchOutcome outcome = learning_search(program, true);
     EXPECT_EQ(outcome.found, c.found) << c.line;
@@ -178,7 +157,7 @@ TEST(LearningSearch, DecidesConstantsAndIgnoredLetters) {
       {"(a+b+c)*1", false, 2}, {"(b*0)+a", false, 3}, {"b*c*(!b)", false, 0},
   };
   for (const Case& c : kCases) {
-    const Program program = compile_line(c.line);
+    const Program program = test::compile_line(c.line);
     if (c.constant) {
       EXPECT_TRUE(program.constant) << c.line;
     }
@@ -300,7 +279,7 @@ TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
     }
     cnf += ")";
   }
-  const Program program = compile_line("(" + cnf);
+  const Program program = test::compile_line("(" + cnf);
   ASSERT_FALSE(program.constant);
 
   std::fflush(stdout);

@@ -21,6 +21,8 @@
 #include "formula/text/characters.h"
 #include "runtime/error_line.h"
 #include "runtime/limits.h"
+#include "tests/support/compiled_line.h"
+#include "tests/support/random_formula.h"
 #include "tests/support/reference_search.h"
 #include "tests/support/rewrites.h"
 
@@ -47,35 +49,14 @@ Observed observe(SearchFn search, const std::vector<std::int32_t>& values, const
 // error lines owed when the first true assignment is asked for. A search for the verdict alone
 // shows its flag only.
 Observed observe_program(const std::string& text, const SearchOptions& options, bool first_true) {
-  const LetterRanks ranks = rank_letters(text);
-  Program program = compile_program(text, ranks.rank, ranks.count);
+  Program program = test::compile_postfix(text);
   const std::uint64_t per_evaluation = program.errors_per_evaluation;
   const SearchOutcome o = search_program(program, first_true, options);
   return {o.found, first_true ? saturating_multiply(per_evaluation, o.evaluations) : 0};
 }
 
-// A random well-formed formula over the first `letters` letters, built without recursion: a
-// stack of finished operands combined by random operators.
-std::string random_formula(std::mt19937_64& rng, int letters, int leaves) {
-  std::vector<std::string> parts;
-  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-  for (int i = 0; i < leaves; ++i) {
-    std::string leaf = letters > 0 && pick(8) != 0 ? std::string(1, char('a' + pick(letters)))
-                                                   : std::string(1, char('0' + pick(2)));
-    if (pick(3) == 0) leaf = "(!" + leaf + ")";
-    parts.push_back(leaf);
-    while (parts.size() >= 2 && pick(2) == 0) {
-      std::string right = parts.back();
-      parts.pop_back();
-      const char* op = pick(2) == 0 ? "+" : "*";
-      parts.back() = "(" + parts.back() + op + right + ")";
-      if (pick(4) == 0) parts.back() = "!" + parts.back();
-    }
-  }
-  std::string line = parts[0];
-  for (std::size_t i = 1; i < parts.size(); ++i) line += (pick(2) == 0 ? "*" : "+") + parts[i];
-  return line;
-}
+// One leaf in eight of a random formula is a constant 0 or 1.
+constexpr int kConstantOdds = 8;
 
 // A random CNF: clauses of 1 to 4 literals, negated literals written "(!x)", joined by "*".
 std::string random_cnf(std::mt19937_64& rng, int letters, int clauses) {
@@ -129,8 +110,7 @@ std::string damage(std::mt19937_64& rng, std::string line) {
 // per evaluation when the text writes none.
 void expect_same_at_every_width(const std::string& text, const std::string& line,
                                 std::uint64_t seed, const Observed& slow) {
-  const LetterRanks ranks = rank_letters(text);
-  if (compile_program(text, ranks.rank, ranks.count).too_large) return;
+  if (test::compile_postfix(text).too_large) return;
   struct Limits {
     std::uint64_t budget;
     std::int32_t floor_from;
@@ -188,9 +168,10 @@ TEST_F(SearchDifferential, AgreesWithReferenceOnRandomLines) {
     std::mt19937_64 rng(seed);
     const int letters =
         seed % 10 == 0 ? 13 + static_cast<int>(rng() % 4) : static_cast<int>(rng() % 13);
-    std::string line = rng() % 4 == 0
-                           ? random_soup(rng, letters, 1 + static_cast<int>(rng() % 40))
-                           : random_formula(rng, letters, 1 + static_cast<int>(rng() % 30));
+    std::string line =
+        rng() % 4 == 0
+            ? random_soup(rng, letters, 1 + static_cast<int>(rng() % 40))
+            : test::random_formula(rng, letters, 1 + static_cast<int>(rng() % 30), kConstantOdds);
     line = damage(rng, line);
     const std::int32_t n = count_variables(infix_to_postfix(line));
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
@@ -202,8 +183,8 @@ TEST_F(SearchDifferential, AgreesWhenEnteredBelowTheTop) {
   for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
     std::mt19937_64 rng(seed * 7919);
     const int letters = 1 + static_cast<int>(rng() % 10);
-    const std::string line =
-        damage(rng, random_formula(rng, letters, 1 + static_cast<int>(rng() % 20)));
+    const std::string line = damage(
+        rng, test::random_formula(rng, letters, 1 + static_cast<int>(rng() % 20), kConstantOdds));
     const std::int32_t n = count_variables(infix_to_postfix(line));
     std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
     for (auto& v : values) v = static_cast<std::int32_t>(rng() % 4) - 1;  // -1, 0, 1, 2
@@ -217,8 +198,8 @@ TEST_F(SearchDifferential, AgreesWhenEnteredBelowTheTop) {
 TEST_F(SearchDifferential, AgreesOnWideFormulas) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     std::mt19937_64 rng(seed * 104729);
-    const std::string line =
-        damage(rng, random_formula(rng, 20, 30 + static_cast<int>(rng() % 30)));
+    const std::string line = damage(
+        rng, test::random_formula(rng, 20, 30 + static_cast<int>(rng() % 30), kConstantOdds));
     const std::int32_t n = count_variables(infix_to_postfix(line));
     if (n > 18) continue;  // keep the reference's 2^n evaluations affordable
     expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
@@ -238,7 +219,8 @@ TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
       const int conjuncts =
           letters / 2 + static_cast<int>(rng() % static_cast<std::uint64_t>(letters));
       for (int c = 0; c < conjuncts; ++c) {
-        std::string part = random_formula(rng, letters, 2 + static_cast<int>(rng() % 2));
+        std::string part =
+            test::random_formula(rng, letters, 2 + static_cast<int>(rng() % 2), kConstantOdds);
         std::replace(part.begin(), part.end(), '0', 'a');  // no constant conjuncts
         std::replace(part.begin(), part.end(), '1', 'b');
         if (c > 0) line += "*";
@@ -274,7 +256,8 @@ TEST_F(SearchDifferential, AgreesOnDisjunctionsAndNegatedRoots) {
     const int parts = 2 + static_cast<int>(rng() % 3);
     auto sub_line = [&] {
       return rng() % 2 == 0 ? random_cnf(rng, letters, 2 + static_cast<int>(rng() % 30))
-                            : random_formula(rng, letters, 3 + static_cast<int>(rng() % 8));
+                            : test::random_formula(rng, letters, 3 + static_cast<int>(rng() % 8),
+                                                   kConstantOdds);
     };
     std::string line;
     switch (seed % 3) {
@@ -308,9 +291,12 @@ TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
     std::mt19937_64 rng(seed * 6700417);
     const int letters = 12 + static_cast<int>(rng() % 3);
     std::string line =
-        seed % 2 == 0 ? random_formula(rng, letters, 10 + static_cast<int>(rng() % 20))
-                      : random_cnf(rng, letters, 4 + static_cast<int>(rng() % 8)) + "*!(" +
-                            random_formula(rng, letters, 2 + static_cast<int>(rng() % 4)) + ")";
+        seed % 2 == 0
+            ? test::random_formula(rng, letters, 10 + static_cast<int>(rng() % 20), kConstantOdds)
+            : random_cnf(rng, letters, 4 + static_cast<int>(rng() % 8)) + "*!(" +
+                  test::random_formula(rng, letters, 2 + static_cast<int>(rng() % 4),
+                                       kConstantOdds) +
+                  ")";
     if (seed % 3 == 0) line = "(" + line;  // the first true assignment, counted
     const std::string short_text = infix_to_postfix(line);
     const std::string long_text = infix_to_postfix(ones + "(" + line + ")");

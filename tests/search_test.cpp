@@ -16,7 +16,7 @@
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
 #include "formula/formula.h"
-#include "formula/text/characters.h"
+#include "tests/support/compiled_line.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/reference_search.h"
 
@@ -182,9 +182,7 @@ TEST(RootSplit, PushesNegationsThroughAndAndOr) {
       {"(a+b)*(!(a*(c+d)))", 0, 2, 1},         // "not (a and (c or d))" is no clause
   };
   for (const RootCase& c : kCases) {
-    const std::string postfix = infix_to_postfix(c.line);
-    const LetterRanks ranks = rank_letters(postfix);
-    const Program program = compile_program(postfix, ranks.rank, ranks.count);
+    const Program program = test::compile_line(c.line);
     const std::vector<Program> disjuncts = split_disjuncts(program);
     EXPECT_EQ(disjuncts.size(), c.disjuncts) << c.line;
     const std::vector<Conjunct> conjuncts =
@@ -203,9 +201,7 @@ TEST(RootSplit, ALetterRepeatedInAChainIsOneConjunct) {
     std::string line = "a";
     for (int i = 1; i <= 5000; ++i) line += std::string(1, op) + static_cast<char>('a' + i % 11);
     line += std::string(1, op) + "(!a)";
-    const std::string postfix = infix_to_postfix(line);
-    const LetterRanks ranks = rank_letters(postfix);
-    const Program program = compile_program(postfix, ranks.rank, ranks.count);
+    const Program program = test::compile_line(line);
     ASSERT_GT(program.code.size(), 5000U) << "the structure folded the chain";
     const std::size_t parts =
         op == '*' ? split_conjuncts(program).size() : split_disjuncts(program).size();

@@ -16,11 +16,10 @@
 
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
-#include "formula/formula.h"
 #include "formula/sweep/slice_outcomes.h"
 #include "formula/sweep/sweep.h"
-#include "formula/text/characters.h"
 #include "runtime/shared_work.h"
+#include "tests/support/compiled_line.h"
 
 namespace satsweep {
 namespace {
@@ -33,9 +32,7 @@ struct Compiled {
 };
 
 Compiled compile(const std::string& line, bool by_conjuncts) {
-  const std::string text = infix_to_postfix(line);
-  const LetterRanks ranks = rank_letters(text);
-  Compiled c{compile_program(text, ranks.rank, ranks.count), {}};
+  Compiled c{test::compile_line(line), {}};
   if (by_conjuncts) {
     c.conjuncts = split_conjuncts(c.program);
     if (c.conjuncts.size() < 2) c.conjuncts.clear();

@@ -8,21 +8,14 @@
 #include <string>
 
 #include "formula/compile/program.h"
-#include "formula/formula.h"
-#include "formula/text/characters.h"
+#include "tests/support/compiled_line.h"
 #include "tests/support/rewrites.h"
 
 namespace satsweep {
 namespace {
 
-Program compile_line(const std::string& line) {
-  const std::string postfix = infix_to_postfix(line);
-  const LetterRanks ranks = rank_letters(postfix);
-  return compile_program(postfix, ranks.rank, ranks.count);
-}
-
 void expect_constant_false(const std::string& line, std::uint64_t seed) {
-  const Program p = compile_line(line);
+  const Program p = test::compile_line(line);
   EXPECT_TRUE(p.constant && !p.constant_result)
       << "seed " << seed << ", " << line.size() << " bytes";
   EXPECT_EQ(p.errors_per_evaluation, 0U);
@@ -63,7 +56,7 @@ TEST(Structure, FoldsTheIdentitiesOfAndOrNot) {
   };
   for (const char* line : kFalse) expect_constant_false(line, 0);
   for (const char* line : {"a+(!a)", "(a*b)+(!(b*a))", "!((a*(!a))*b)"}) {
-    const Program p = compile_line(line);
+    const Program p = test::compile_line(line);
     EXPECT_TRUE(p.constant && p.constant_result) << line;
   }
 }
@@ -79,14 +72,14 @@ std::size_t count_xors(const Program& p) {
 TEST(Structure, WritesExclusiveOrAndSharesWhatIsWrittenTwice) {
   for (const char* line : {"(a*(!b))+((!a)*b)", "(a+b)*(!(a*b))", "(a*b)+((!a)*(!b))",
                            "((!b)*a)+(b*(!a))", "!((a*b)+((!a)*(!b)))"}) {
-    const Program p = compile_line(line);
+    const Program p = test::compile_line(line);
     EXPECT_EQ(p.code.size(), 2U) << line;
     EXPECT_EQ(count_xors(p), 1U) << line;
   }
   // (a xor b) xor a is b: the two "a" cancel, and what is left is the variable itself.
-  const Program b = compile_line(testing::exclusive_or(testing::exclusive_or("a", "b"), "a"));
+  const Program b = test::compile_line(testing::exclusive_or(testing::exclusive_or("a", "b"), "a"));
   EXPECT_TRUE(!b.constant && b.code.empty() && b.result == 1 && !b.result_negated);
-  const Program p = compile_line("((a+b)*(c+d))+(!((a+b)*(c+d)))*e");
+  const Program p = test::compile_line("((a+b)*(c+d))+(!((a+b)*(c+d)))*e");
   // (a+b), (c+d), their "and", the "and" with e, the "or": five operations
   EXPECT_LE(p.code.size(), 5U);
 }
