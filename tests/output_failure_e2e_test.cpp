@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 
 namespace satsweep {
 namespace {

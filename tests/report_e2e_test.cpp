@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_text.h"
 #include "tests/support/scratch_dir.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_text.h"
 #include "tests/support/scratch_dir.h"
 

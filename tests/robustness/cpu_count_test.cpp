@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_check.h"
 #include "tests/support/report_text.h"
 #include "tests/support/sanitizer.h"

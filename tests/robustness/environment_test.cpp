@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_text.h"
 
 namespace satsweep::test {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_check.h"
 
 namespace satsweep::test {

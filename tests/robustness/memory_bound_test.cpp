@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 #include "tests/support/report_check.h"
 
 namespace satsweep::test {

@@ -1,4 +1,6 @@
-// Runs the built program, the way the end-to-end and robustness tests need it.
+// Runs the built program, the way the end-to-end and robustness tests need it. Which program, and
+// whether it is a Windows build run under a launcher, is compiled into the library that a test
+// links (tests/CMakeLists.txt), not chosen by the test.
 #pragma once
 
 #include <optional>

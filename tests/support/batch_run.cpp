@@ -1,4 +1,4 @@
-#include "tests/batch_run.h"
+#include "tests/support/batch_run.h"
 
 #include <cstdlib>
 #include <utility>
