@@ -116,13 +116,22 @@ std::string mixed_input() {
   return in.str();
 }
 
-TEST(CpuCount, TheExampleIsTheSameOnOneCpuAndOnSeveral) {
+// Every case compares a run on one CPU with runs on two or more (kSeveral where there are that
+// many), which a machine with one CPU cannot show.
+class CpuCount : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = cpus_missing(2); !why.empty()) GTEST_SKIP() << why;
+  }
+};
+
+TEST_F(CpuCount, TheExampleIsTheSameOnOneCpuAndOnSeveral) {
   const std::string input = file_bytes(SATSWEEP_EXAMPLE_INPUT);
   ASSERT_FALSE(input.empty());
   expect_same(run_on(input, 1), run_on(input, kSeveral));
 }
 
-TEST(CpuCount, EveryKindOfLineIsTheSameOnOneCpuAndOnSeveral) {
+TEST_F(CpuCount, EveryKindOfLineIsTheSameOnOneCpuAndOnSeveral) {
   const std::string input = mixed_input();
   const Shown one = run_on(input, 1);
   EXPECT_EQ(one.exit_status, 0);
@@ -134,7 +143,7 @@ TEST(CpuCount, EveryKindOfLineIsTheSameOnOneCpuAndOnSeveral) {
 // The report fails part way: cut back to its last whole entry, the same message, status 1, and
 // every line's error lines still written. (How many entries fit depends on the lengths of their
 // time values, so only the cut is compared.)
-TEST(CpuCount, AFailedReportIsTheSameOnOneCpuAndOnSeveral) {
+TEST_F(CpuCount, AFailedReportIsTheSameOnOneCpuAndOnSeveral) {
   std::vector<ExpectedEntry> entries;
   for (int i = 0; i < 4000; ++i) {
     entries.push_back(i % 10 == 9  ? ExpectedEntry{"(a*!a", false}
@@ -157,7 +166,7 @@ TEST(CpuCount, AFailedReportIsTheSameOnOneCpuAndOnSeveral) {
 
 // Memory runs out on the third line: the run stops there with the same message on one CPU and
 // on several (under this limit, two threads), and no later line is reported.
-TEST(CpuCount, RunningOutOfMemoryStopsAtTheSameLine) {
+TEST_F(CpuCount, RunningOutOfMemoryStopsAtTheSameLine) {
 #ifdef SATSWEEP_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #endif
@@ -191,7 +200,7 @@ std::string ten_letter_clauses(std::size_t bytes) {
 // Under a limit on memory a line that fits on one CPU fits on two: the second thread's stack
 // and allocator take next to nothing of the limit. Measured at 1.05 times the least limit (to
 // 1 MiB) under which one CPU decides the line.
-TEST(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
+TEST_F(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
 #ifdef SATSWEEP_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #endif
@@ -215,7 +224,7 @@ TEST(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
 }
 
 // Killed while several CPUs decide lines ahead: the report holds whole entries only.
-TEST(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
+TEST_F(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
   std::vector<ExpectedEntry> entries;
   for (int i = 0; i < 100'000; ++i) {
     entries.push_back(i % 3 == 0 ? ExpectedEntry{"a*!a", false} : ExpectedEntry{"a*!b", true});

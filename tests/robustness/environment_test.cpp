@@ -60,6 +60,7 @@ class Environment : public ::testing::TestWithParam<EnvironmentCase> {};
 TEST_P(Environment, ChangesNothing) {
   const EnvironmentCase& c = GetParam();
   for (const std::size_t cpus : {1U, 2U}) {
+    if (const std::string why = cpus_missing(cpus); !why.empty()) GTEST_SKIP() << why;
     const Shown plain = run_in_fresh_folder(cpus);
     ASSERT_EQ(::setenv(c.variable, c.value, 1), 0);
     const Shown with = run_in_fresh_folder(cpus);

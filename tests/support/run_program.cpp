@@ -345,6 +345,12 @@ std::vector<int> first_cpus(std::size_t count) {
   return cpus;
 }
 
+std::string cpus_missing(std::size_t count) {
+  const std::size_t have = first_cpus(count).size();
+  if (have >= count) return "";
+  return "needs " + std::to_string(count) + " CPUs, this machine has " + std::to_string(have);
+}
+
 std::string describe(const RunResult& result) {
   std::string text;
   if (result.timed_out) text = "timed out and killed; ";

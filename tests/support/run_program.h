@@ -76,6 +76,12 @@ RunResult run_program(const std::string& program, const RunOptions& options);
 // The first `count` CPUs this process may run on (fewer when it may run on fewer).
 std::vector<int> first_cpus(std::size_t count);
 
+// Why a test that needs `count` CPUs cannot run here, for GTEST_SKIP: "needs N CPUs, this
+// machine has M", M counting the CPUs this process may run on; "" when there are enough.
+// first_cpus() quietly gives fewer, and a comparison of one CPU with "several" that are one
+// would pass without showing anything.
+std::string cpus_missing(std::size_t count);
+
 // A program started in the background, for tests that act while it runs (kill it, hold a lock).
 // Standard output cannot be captured this way; standard error is a pipe that `finish` reads.
 class StartedProgram {
