@@ -146,7 +146,6 @@ LinePlan plan_for(const Program& program, const SearchOptions& options) {
   LinePlan plan;
   plan.sweep.words = options.words != 0 ? options.words : block_words_for(program);
   plan.sweep.floor_from = options.floor_from;
-  plan.sweep.slice = options.slice;
   plan.budget = budget_for(program, options);
   plan.learning_time = learning_time_for(program, options);
   return plan;

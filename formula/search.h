@@ -27,8 +27,6 @@ struct SearchOptions {
   // runs to the end; 0 for a limits::kLearningShare of the plain sweep's estimate, and
   // limits::kMinLearningTime at least.
   std::chrono::nanoseconds learning_time{0};
-  // The part of the walk to search, for a search shared among threads (shared_search.cpp).
-  SweepSlice slice;
 };
 
 // Searches every assignment of the program's variables. With `first_true` the outcome counts the

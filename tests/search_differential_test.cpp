@@ -34,11 +34,8 @@ struct Observed {
   std::uint64_t error_lines;
 };
 
-using SearchFn = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
-                          bool&);
-
-Observed observe(SearchFn search, const std::vector<std::int32_t>& values, const std::string& text,
-                 std::int32_t current, std::int32_t last) {
+Observed observe(AssignmentSearch search, const std::vector<std::int32_t>& values,
+                 const std::string& text, std::int32_t current, std::int32_t last) {
   const std::uint64_t before = error_lines_written();
   bool flag = false;
   search(values, text, current, last, flag);
@@ -122,7 +119,7 @@ void expect_same_at_every_width(const std::string& text, const std::string& line
     for (const std::size_t words : {1U, 2U, 4U, 8U}) {
       for (const bool first_true : {false, true}) {
         const Observed fast = observe_program(
-            text, {words, limits.budget, limits.floor_from, limits.learning_time, {}}, first_true);
+            text, {words, limits.budget, limits.floor_from, limits.learning_time}, first_true);
         ASSERT_EQ(fast.flag, slow.flag)
             << "seed " << seed << " line [" << line << "] words " << words << " budget "
             << limits.budget << " floor from " << limits.floor_from;
@@ -307,6 +304,19 @@ TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
     ASSERT_EQ(long_line.flag, short_line.flag) << "seed " << seed << " line [" << line << "]";
     ASSERT_EQ(long_line.error_lines, short_line.error_lines)
         << "seed " << seed << " line [" << line << "]";
+  }
+  // Folded to one "or" read negated, a conjunction of one conjunct once "a" is taken once: the
+  // block walk must not take the "or" for a bound of the result, or the lines with "a" = 0,
+  // where the "or" is false and the result true, are skipped.
+  for (const std::string line :
+       {"(!(a+a+(b*c*d*e*f*g*h*i*j*k*l*0))", "!(a+a+(b*c*d*e*f*g*h*i*j*k*l*0))"}) {
+    const std::string long_text = infix_to_postfix(line + std::string(ones.rbegin(), ones.rend()));
+    const std::int32_t n = count_variables(long_text);
+    const Observed long_line =
+        observe(search_assignments, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0),
+                long_text, 0, n - 1);
+    EXPECT_TRUE(long_line.flag) << line;
+    EXPECT_EQ(long_line.error_lines, line[0] == '(' ? 1U : 0U) << line;
   }
 }
 

@@ -23,12 +23,9 @@
 namespace satsweep {
 namespace {
 
-using SearchFunction = void (*)(std::vector<std::int32_t>, std::string, std::int32_t, std::int32_t,
-                                bool&);
-
 struct Search {
   const char* name;
-  SearchFunction run;
+  AssignmentSearch run;
 };
 
 const Search kSearches[] = {{"Engine", search_assignments},
