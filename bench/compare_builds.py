@@ -20,7 +20,8 @@ from typing import List
 import run_families
 
 DEFAULT_FAMILIES = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN", "MITER", "XOR_MITER",
-                    "PARITY2", "PARITY_SHUFFLED", "CNF_NONROOT", "HARD"]
+                    "PARITY2", "PARITY_SHUFFLED", "CNF_NONROOT", "K7", "K5", "CARD", "MUX",
+                    "ADDER", "CMP", "DISTRIB", "HARD"]
 
 
 def parse_args():

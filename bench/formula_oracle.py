@@ -4,8 +4,11 @@ Two oracles, both giving the verdict and the number of error lines the line must
 - truth_table_outcome: converts the line to postfix as the program's grammar says and evaluates
   it once over all assignments at the same time, one bit per assignment (for up to about 12
   letters; cost grows with 2^n);
-- cnf_outcome: a small DPLL solver for CNF lines, which finds the first satisfying assignment in
-  search order without enumerating the assignments before it (for up to 26 letters).
+- cnf_outcome: for CNF lines, from their first satisfying assignment in search order, which a
+  small DPLL solver finds without enumerating the assignments before it (for up to 26 letters),
+  or, for wide clauses near their threshold, where that search takes minutes,
+  split_first_solution: truth tables of the last 16 variables, one per assignment of the
+  others, each clause clearing its bits in the tables where it can be false.
 
 Search order: the distinct letters sorted alphabetically, the first one the most significant
 digit, the all-zeros assignment first.
@@ -164,6 +167,58 @@ def first_solution(n: int, clauses: Sequence[Clause]) -> Optional[List[int]]:
         values[k] = 0
         stack.append(one)
         stack.append(values)
+    return None
+
+
+# The variables split_first_solution evaluates at once, as one truth table per assignment of
+# the others: tables of 2^16 bits (8 KB), whose "&" costs about a microsecond.
+SPLIT_LOW = 16
+
+
+def split_first_solution(n: int, clauses: Sequence[Clause]) -> Optional[List[int]]:
+    """The same answer as first_solution, for CNFs too wide or too near the threshold for its
+    search: the last SPLIT_LOW variables are evaluated at once, one bit per assignment, in a
+    table for each assignment of the first ones. A clause clears, in each table where its
+    literals over the first variables are all false, the bits where its other literals are
+    false too; that is the subcube of tables with those variables fixed, so a clause with h
+    literals among the first n - SPLIT_LOW variables costs 2^(n - SPLIT_LOW - h) "&"s. The
+    first table with a bit left, and its lowest bit, give the first solution in search order."""
+    high = max(0, n - SPLIT_LOW)
+    low = n - high
+    full = (1 << (1 << low)) - 1
+    positive = [_projection(low, k) for k in range(low)]
+    negative = [full & ~p for p in positive]
+    tables = [full] * (1 << high)
+    all_high = (1 << high) - 1
+    for clause in clauses:
+        mask = 0      # the low literals' values: bits where the clause holds whatever the high
+        fixed = 0     # the high variables in the clause
+        falsify = 0   # their values that make their literals false
+        tautology = False
+        for lit in clause:
+            v = abs(lit) - 1
+            if v < high:
+                bit = 1 << (high - 1 - v)
+                value = bit if lit < 0 else 0
+                if fixed & bit and falsify & bit != value:
+                    tautology = True
+                fixed |= bit
+                falsify |= value
+            else:
+                mask |= positive[v - high] if lit > 0 else negative[v - high]
+        if tautology or mask == full:
+            continue
+        free = all_high & ~fixed
+        sub = free
+        while True:  # every assignment of the free high variables
+            tables[falsify | sub] &= mask
+            if sub == 0:
+                break
+            sub = (sub - 1) & free
+    for h, table in enumerate(tables):
+        if table:
+            index = (h << low) | _first_set_bit(table)
+            return [(index >> (n - 1 - k)) & 1 for k in range(n)]
     return None
 
 

@@ -153,3 +153,185 @@ def parity_of_three_parts(leaves: Sequence[str]) -> Tree:
     terms = [("*", ("*", p, q), r), ("*", ("*", p, nq), nr), ("*", ("*", np_, q), nr),
              ("*", ("*", np_, nq), r)]
     return ("+", ("+", terms[0], terms[1]), ("+", terms[2], terms[3]))
+
+
+# --- Builders for the circuit and counting families ------------------------------------------
+
+
+def chain(op: str, xs: Sequence[Tree]) -> Tree:
+    """x1 op x2 op ... op xn, grouped from the left."""
+    out = xs[0]
+    for x in xs[1:]:
+        out = (op, out, x)
+    return out
+
+
+def balanced(op: str, xs: Sequence[Tree]) -> Tree:
+    """x1 op ... op xn as a balanced tree (depth log2 n)."""
+    if len(xs) == 1:
+        return xs[0]
+    half = len(xs) // 2
+    return (op, balanced(op, xs[:half]), balanced(op, xs[half:]))
+
+
+def complement(x: Tree) -> Tree:
+    """The negation of x, a double negation dropped (for literals)."""
+    return x[1] if x[0] == "!" else negate(x)
+
+
+def at_least(xs: Sequence[Tree], j: int) -> Tree:
+    """At least j of xs true (1 <= j <= len(xs)), built by halves: the OR over j1 of "at least
+    j1 of the first half and at least j - j1 of the second". A text has no shared subterms, so
+    above half the count it is written as "not at least len - j + 1 of the complements", which
+    keeps every count at or below half its set: 26 letters take 20 KB at most."""
+    n = len(xs)
+    if not 1 <= j <= n:
+        raise ValueError(f"at least {j} of {n}")
+    if j == 1:
+        return balanced("+", xs)
+    if j == n:
+        return balanced("*", xs)
+    if 2 * j > n + 1:
+        return complement(at_least([complement(x) for x in xs], n - j + 1))
+    half = n // 2
+    first, second = xs[:half], xs[half:]
+    terms = []
+    for j1 in range(max(0, j - len(second)), min(j, len(first)) + 1):
+        if j1 == 0:
+            terms.append(at_least(second, j))
+        elif j1 == j:
+            terms.append(at_least(first, j))
+        else:
+            terms.append(("*", at_least(first, j1), at_least(second, j - j1)))
+    return balanced("+", terms)
+
+
+def mux(select: Tree, low: Tree, high: Tree, spelling: int) -> Tree:
+    """high if select else low: (s*high)+((!s)*low), or ((!s)+high)*(s+low)."""
+    if spelling == 1:
+        return ("+", ("*", select, high), ("*", negate(select), low))
+    return ("*", ("+", negate(select), high), ("+", select, low))
+
+
+def mux_tree(selects: Sequence[str], data: Sequence[str], order: Sequence[int],
+             spelling: Callable[[], int]) -> Tree:
+    """data[i] where i is the number whose bit b is selects[b], as a tree of 2-way muxes, the
+    root on select bit order[0], the leaves' parents on order[-1]."""
+    def node(level: int, index: int) -> Tree:
+        if level == len(order):
+            return letter(data[index])
+        bit = order[level]
+        low, high = node(level + 1, index), node(level + 1, index | 1 << bit)
+        return mux(letter(selects[bit]), low, high, spelling())
+
+    return node(0, 0)
+
+
+def mux_sum_of_products(rng: random.Random, selects: Sequence[str], data: Sequence[str],
+                        shuffle: Callable[[random.Random, list], list]) -> Tree:
+    """The same function as mux_tree: the OR over the select patterns i of their select
+    literals and data[i], the terms and the factors of each in an order that `shuffle` picks."""
+    terms = []
+    for i in range(len(data)):
+        factors = [letter(s) if i >> b & 1 else negate(letter(s)) for b, s in enumerate(selects)]
+        terms.append(chain("*", shuffle(rng, factors + [letter(data[i])])))
+    return chain("+", shuffle(rng, terms))
+
+
+def ripple_carries(a: Sequence[Tree], b: Sequence[Tree], carry: Tree,
+                   propagate_xor: bool) -> List[Tree]:
+    """The carries c_0..c_n of a + b + carry, each from the one below:
+    c_(i+1) = (a_i*b_i)+(c_i*(a_i+b_i)), or with a_i xor b_i for a_i+b_i."""
+    carries = [carry]
+    for x, y in zip(a, b):
+        either = ("^", x, y, 1) if propagate_xor else ("+", x, y)
+        carries.append(("+", ("*", x, y), ("*", carries[-1], either)))
+    return carries
+
+
+def lookahead_carries(a: Sequence[Tree], b: Sequence[Tree], carry: Tree) -> List[Tree]:
+    """The same carries, each from the operands alone: c_i is the OR over j < i of g_j and
+    every p_l for j < l < i (g_j = a_j*b_j, p_l = a_l+b_l; the carry in is g_-1)."""
+    generates = [carry] + [("*", x, y) for x, y in zip(a, b)]
+    propagates = [None] + [("+", x, y) for x, y in zip(a, b)]
+    carries = []
+    for i in range(len(a) + 1):
+        terms = [chain("*", [generates[j]] + propagates[j + 1:i + 1]) for j in range(i + 1)]
+        carries.append(chain("+", terms[::-1]))
+    return carries
+
+
+def sum_bits(a: Sequence[Tree], b: Sequence[Tree], carries: Sequence[Tree],
+             lookahead: bool) -> List[Tree]:
+    """Sum bit i, a_i xor b_i xor c_i: (a^b)^c in the first xor spelling, or a^(b^c) in the
+    second."""
+    if lookahead:
+        return [("^", x, ("^", y, c, 2), 2) for x, y, c in zip(a, b, carries)]
+    return [("^", ("^", x, y, 1), c, 1) for x, y, c in zip(a, b, carries)]
+
+
+def equal_bit(x: Tree, y: Tree, spelling: int) -> Tree:
+    """x == y: (x*y)+((!x)*(!y)), ((!x)+y)*(x+(!y)), or !(x xor y)."""
+    if spelling == 1:
+        return ("+", ("*", x, y), ("*", negate(x), negate(y)))
+    if spelling == 2:
+        return ("*", ("+", negate(x), y), ("+", x, negate(y)))
+    return negate(("^", x, y, 1))
+
+
+def less_from_bottom(a: Sequence[Tree], b: Sequence[Tree], equal_spelling: int) -> Tree:
+    """a < b (bit 0 the least significant), rippled up from bit 0:
+    l_(i+1) = ((!a_i)*b_i)+(k_i*l_i), k_i being a_i <= b_i, (!a_i)+b_i (spelling 0), or a_i ==
+    b_i in equal_bit's spelling."""
+    less = None
+    for x, y in zip(a, b):
+        here = ("*", negate(x), y)
+        if less is None:
+            less = here
+            continue
+        keep = ("+", negate(x), y) if equal_spelling == 0 else equal_bit(x, y, equal_spelling)
+        less = ("+", here, ("*", keep, less))
+    return less
+
+
+def less_from_top(a: Sequence[Tree], b: Sequence[Tree], equal_spelling: int) -> Tree:
+    """a < b from the most significant bit: the OR over i of (!a_i)*b_i and a_j == b_j for
+    every j above i; spelling 0 writes the equal prefix as !(OR of a_j xor b_j)."""
+    n = len(a)
+    terms = []
+    for i in range(n - 1, -1, -1):
+        above = list(range(n - 1, i, -1))
+        factors: List[Tree] = []
+        if above and equal_spelling == 0:
+            factors.append(negate(chain("+", [("^", a[j], b[j], 2) for j in above])))
+        else:
+            factors.extend(equal_bit(a[j], b[j], equal_spelling) for j in above)
+        terms.append(chain("*", factors + [negate(a[i]), b[i]]))
+    return chain("+", terms)
+
+
+def distribute(rng: random.Random, x: Tree, p: float, max_factor: int) -> Tree:
+    """The same function with x*(y+z) made (x*y)+(x*z), and x+(y*z) made (x+y)*(x+z), at about
+    a share p of the nodes where a child is of the dual operator, bottom up, the factor x (of at
+    most max_factor leaves, which bounds the growth) written twice; each new node's operands in
+    either order."""
+    op = x[0]
+    if op == "v":
+        return x
+    if op == "!":
+        return negate(distribute(rng, x[1], p, max_factor))
+    left, right = distribute(rng, x[1], p, max_factor), distribute(rng, x[2], p, max_factor)
+    dual = "+" if op == "*" else "*"
+    if rng.random() >= p:
+        return (op, left, right)
+    if right[0] == dual and leaf_count(left) <= max_factor:
+        factor, spread = left, right
+    elif left[0] == dual and leaf_count(right) <= max_factor:
+        factor, spread = right, left
+    else:
+        return (op, left, right)
+
+    def product(y: Tree) -> Tree:
+        return (op, factor, y) if rng.getrandbits(1) else (op, y, factor)
+
+    return (dual, product(spread[1]), product(spread[2]))

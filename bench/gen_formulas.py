@@ -23,6 +23,17 @@ Structured lines over all 26 letters, unsatisfiable unless said (formula_trees.p
   PARITY_SHUFFLED  5 lines (X)*(!(Y)): X and Y balanced xor trees over two orders of the letters
   CNF_NONROOT      12 random 3-CNF (208 clauses) written !(t1+...+tm), (CNF)+(CNF') or
                    CNF+(a*(!a)); half of them satisfiable
+Lines for a search rather than for folding (the miters unsatisfiable):
+  K7       4 random 7-literal clause sets over 26 letters, 2,340 clauses (90 per letter), in
+           turn satisfiable and unsatisfiable
+  K5       6 such 5-literal clause sets, 559 clauses (21.5 per letter)
+  CARD     8 conjunctions of "at least j of these letters" over all 26, in turn satisfiable and
+           unsatisfiable by one count
+  MUX      5 lines (A)*(!(B)) over 20 letters: A a 16-way multiplexer as a tree of 2-way ones,
+           B its sum of products
+  ADDER    4 miters of a 12-bit ripple-carry adder against a carry-lookahead one (25 letters)
+  CMP      4 miters of two spellings of a < b over 13-bit operands
+  DISTRIB  6 miters of a random tree of 512 leaves against its distributive rewrite
 Lines that only exhaustive evaluation decides (for the speed-up over CPUs):
   EXHAUSTIVE       1 parity miter over 26 letters whose sides share no structure: an xor tree
                    against the conjunction of 4 parities built without xor
@@ -73,20 +84,20 @@ def sample_letters(rng: random.Random, k: int) -> str:
 # --- CNF -----------------------------------------------------------------------------------
 
 
-def random_clause(rng: random.Random, n: int) -> Clause:
-    """Three distinct variables out of n, each negated with probability 1/2."""
+def random_clause(rng: random.Random, n: int, width: int = 3) -> Clause:
+    """`width` distinct variables out of n, each negated with probability 1/2."""
     chosen: List[int] = []
-    while len(chosen) < 3:
+    while len(chosen) < width:
         v = below(rng, n) + 1
         if v not in chosen:
             chosen.append(v)
     return tuple(v if rng.getrandbits(1) else -v for v in chosen)
 
 
-def random_cnf(rng: random.Random, n: int, m: int) -> List[Clause]:
+def random_cnf(rng: random.Random, n: int, m: int, width: int = 3) -> List[Clause]:
     """m random clauses in which every one of the n variables occurs."""
     while True:
-        clauses = [random_clause(rng, n) for _ in range(m)]
+        clauses = [random_clause(rng, n, width) for _ in range(m)]
         if len({abs(lit) for c in clauses for lit in c}) == n:
             return clauses
 
@@ -341,6 +352,22 @@ def family_parity_shuffled(rng: random.Random, lines: int, _tokens: int) -> List
     return out
 
 
+def holds_under(line: str, ones: Sequence[str], letters: int = 26) -> Line:
+    """A satisfiable line over `letters` letters, checked true, as the program reads it, where
+    the letters `ones` are 1 and the others 0."""
+    pattern = {c: int(c in ones) for c in LETTERS}
+    value, _ = oracle.postfix_values(oracle.to_postfix(line), pattern, 1)
+    if value != 1 or len(set(line) & set(LETTERS)) != letters:
+        raise AssertionError(f"not a satisfiable {letters}-letter line: {line[:80]}...")
+    return line, Outcome(True, 0)
+
+
+def differs(x: trees.Tree, y: trees.Tree) -> trees.Tree:
+    """True where x and y differ, (x*(!y))+((!x)*y): the miter of two spellings of one
+    function, unsatisfiable when they agree everywhere."""
+    return ("^", x, y, 1)
+
+
 NONROOT_CLAUSES = 208
 
 
@@ -381,6 +408,168 @@ def family_cnf_nonroot(rng: random.Random, lines: int, _tokens: int) -> List[Lin
             c = pick(rng, LETTERS)
             line = cnf_text(LETTERS, solved[0]) + f"+({c}*(!{c}))"
         out.append((line, Outcome(exists, 0)))
+    return out
+
+
+# --- Wide clauses near the threshold, counting, circuits ---------------------------------------
+# Lines for a search rather than for folding: the circuit and rewrite miters compare spellings
+# of one function that differ in more than operand order and De Morgan (MITER's rewrites), the
+# counting lines need an argument over many letters at once, and the wide random clause sets
+# near their threshold leave few solutions, if any.
+
+# About 87 (7-SAT) and 21 (5-SAT) clauses per letter is where random clause sets turn from
+# mostly satisfiable to mostly not for many letters; over 26 letters that turn comes a little
+# later, about 90 and 21.5, where about half of the clause sets are satisfiable.
+K7_CLAUSES = 2340
+K5_CLAUSES = 559
+
+
+def threshold_cnf(rng: random.Random, width: int, m: int, satisfiable: bool) -> Solved:
+    """m random clauses of `width` literals over all 26 letters, drawn again until they are
+    satisfiable or unsatisfiable as asked (about half of the draws are, at the ratios above)."""
+    while True:
+        clauses = random_cnf(rng, 26, m, width)
+        solution = oracle.split_first_solution(26, clauses)
+        if (solution is not None) == satisfiable:
+            return clauses, solution
+
+
+def family_k7(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Random 7-literal clauses, 90 per letter, in turn satisfiable and unsatisfiable."""
+    return [cnf_line(LETTERS, threshold_cnf(rng, 7, K7_CLAUSES, i % 2 == 0))
+            for i in range(lines)]
+
+
+def family_k5(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Random 5-literal clauses, 21.5 per letter, in turn satisfiable and unsatisfiable."""
+    return [cnf_line(LETTERS, threshold_cnf(rng, 5, K5_CLAUSES, i % 2 == 0))
+            for i in range(lines)]
+
+
+def letters_of(chosen: Sequence[str]) -> List[trees.Tree]:
+    return [trees.letter(c) for c in chosen]
+
+
+def negations_of(chosen: Sequence[str]) -> List[trees.Tree]:
+    return [trees.negate(trees.letter(c)) for c in chosen]
+
+
+def at_most(chosen: Sequence[str], j: int) -> trees.Tree:
+    return trees.negate(trees.at_least(letters_of(chosen), j + 1))
+
+
+def card_line(rng: random.Random, kind: int) -> Line:
+    """Counting constraints over all 26 letters, each count over its own order of its letters;
+    even kinds satisfiable (checked true on an assignment that meets every count), odd kinds
+    one short of it:
+      0, 1  at least 13 (14) of the letters and at least 13 of their negations
+      2, 3  at least 7 and at most 7 (6) of the letters
+      4, 5  at least 2 of each of four blocks of 6, 6, 7 and 7 letters, at most 8 (7) of all
+      6, 7  sets S and T of 16 letters sharing 6: at least 6 of S and of T, at most 2 of the
+            shared ones, at most 10 (9) of all; any 6 of S and 6 of T with at most 2 shared are
+            10 letters at least."""
+    order = shuffled(rng, LETTERS)
+
+    def again(chosen: Sequence[str]) -> List[str]:
+        return shuffled(rng, chosen)
+
+    short = kind % 2
+    if kind < 2:
+        parts = [trees.at_least(letters_of(order), 13 + short),
+                 trees.at_least(negations_of(again(order)), 13)]
+        ones = order[:13]
+    elif kind < 4:
+        parts = [trees.at_least(letters_of(order), 7), at_most(again(order), 7 - short)]
+        ones = order[:7]
+    elif kind < 6:
+        blocks = [order[:6], order[6:12], order[12:19], order[19:]]
+        parts = [trees.at_least(letters_of(block), 2) for block in blocks]
+        parts.append(at_most(again(order), 8 - short))
+        ones = [c for block in blocks for c in block[:2]]
+    else:
+        s, t, shared = order[:16], order[10:], order[10:16]
+        parts = [trees.at_least(letters_of(again(s)), 6), trees.at_least(letters_of(again(t)), 6),
+                 at_most(again(shared), 2), at_most(again(order), 10 - short)]
+        ones = order[:4] + shared[:2] + order[16:20]
+    line = trees.text(trees.chain("*", parts))
+    return never_true(line) if short else holds_under(line, ones)
+
+
+def family_card(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [card_line(rng, i % 8) for i in range(lines)]
+
+
+def family_mux(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """(A)*(!(B)) over 20 letters: A a 16-way multiplexer as a tree of 2-way ones (each written
+    (s*x)+((!s)*y) or ((!s)+x)*(s+y)), its select bits in a random order from the root down, B
+    its sum of products over the 16 select patterns; the letters' roles drawn for each line."""
+    out = []
+    for _ in range(lines):
+        chosen = shuffled(rng, LETTERS)[:20]
+        selects, data = chosen[:4], chosen[4:]
+        order = [int(b) for b in shuffled(rng, "0123")]
+        a = trees.mux_tree(selects, data, order, lambda: 1 + rng.getrandbits(1))
+        b = trees.mux_sum_of_products(rng, selects, data, shuffled)
+        out.append(never_true(trees.text(("*", a, trees.negate(b))), 20))
+    return out
+
+
+ADDER_BITS = 12
+
+
+def family_adder(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Miters of a 12-bit ripple-carry adder against a carry-lookahead one, a + b + carry in
+    over 25 letters (their roles drawn for each line); in turn the top sum bit, the carry out,
+    and the OR of the miters of all 13 outputs twice, the ripple's carries propagated with a+b
+    on the first and third lines and with a xor b on the others."""
+    out = []
+    for i in range(lines):
+        chosen = shuffled(rng, LETTERS)
+        a, b = letters_of(chosen[:ADDER_BITS]), letters_of(chosen[ADDER_BITS:2 * ADDER_BITS])
+        carry = trees.letter(chosen[2 * ADDER_BITS])
+        ripple = trees.ripple_carries(a, b, carry, i % 2 == 1)
+        ahead = trees.lookahead_carries(a, b, carry)
+        first = trees.sum_bits(a, b, ripple, False) + [ripple[-1]]
+        second = trees.sum_bits(a, b, ahead, True) + [ahead[-1]]
+        kind = i % 4
+        if kind == 0:
+            miter_tree = differs(first[ADDER_BITS - 1], second[ADDER_BITS - 1])
+        elif kind == 1:
+            miter_tree = differs(first[-1], second[-1])
+        else:
+            miter_tree = trees.chain("+", [differs(x, y) for x, y in zip(first, second)])
+        out.append(never_true(trees.text(miter_tree), 2 * ADDER_BITS + 1))
+    return out
+
+
+# Per line in turn: how less_from_bottom and less_from_top write their bits' comparisons.
+CMP_SPELLINGS = [(0, 1), (1, 2), (2, 0), (3, 3)]
+
+
+def family_cmp(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """Miters of a < b over 13-bit operands (26 letters, their roles drawn for each line): a
+    comparison rippled up from the least significant bit against one from the most significant
+    (an equal prefix and a_i < b_i), each bit's comparison in one of several spellings."""
+    out = []
+    for i in range(lines):
+        chosen = shuffled(rng, LETTERS)
+        a, b = letters_of(chosen[:13]), letters_of(chosen[13:])
+        bottom, top = CMP_SPELLINGS[i % len(CMP_SPELLINGS)]
+        miter_tree = differs(trees.less_from_bottom(a, b, bottom), trees.less_from_top(a, b, top))
+        out.append(never_true(trees.text(miter_tree)))
+    return out
+
+
+def family_distrib(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    """(A)*(!(A')) and (A')*(!(A)) in turn: A a random tree of 512 leaves (every letter among
+    them, a tenth of the nodes negated), A' it with the distributive laws applied at about half
+    the nodes where they apply, a factor of up to 16 leaves written twice each time."""
+    out = []
+    for i in range(lines):
+        a = trees.random_tree(rng, below, random_leaves(rng, 512), 0.0, 0.1)
+        a2 = trees.distribute(rng, a, 0.5, 16)
+        first, second = (a, a2) if i % 2 == 0 else (a2, a)
+        out.append(never_true(trees.text(("*", first, trees.negate(second)))))
     return out
 
 
@@ -434,6 +623,13 @@ FAMILIES: Dict[str, Tuple[Family, int]] = {
     "PARITY2": (family_parity2, 8),
     "PARITY_SHUFFLED": (family_parity_shuffled, 5),
     "CNF_NONROOT": (family_cnf_nonroot, 12),
+    "K7": (family_k7, 4),
+    "K5": (family_k5, 6),
+    "CARD": (family_card, 8),
+    "MUX": (family_mux, 5),
+    "ADDER": (family_adder, 4),
+    "CMP": (family_cmp, 4),
+    "DISTRIB": (family_distrib, 6),
     "HARD": (family_hard, 40),
     "EXHAUSTIVE": (family_exhaustive, 1),
 }
