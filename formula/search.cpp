@@ -19,20 +19,21 @@
 //      words, a three-valued one limits::kThreeValuedCost times that. A program whose plain sweep
 //      (every block, no pruning: instructions x 2^variables / 64) costs less than
 //      limits::kUnbudgetedSweep is swept without a budget; any other gets limits::kSweepBudget
-//      (runtime/limits.h holds the figures that chose both). When the budget runs out, the
-//      sweep's work is dropped and the program goes to the learning search, which gives the same
-//      outcome and does not care how many variables there are. A program of more than
+//      (runtime/limits.h holds the figures that chose both). A program of more than
 //      limits::kMaxLearnedInstructions is swept without a budget: its clauses would not fit in
 //      the memory a line of its length may take.
-//   4. The learning search loses to the sweep where nothing but exhaustive evaluation decides
-//      (parities it cannot see as such), so it gets a time of its own: a limits::kLearningShare
-//      of what the plain sweep is estimated to take, limits::kMinLearningTime at least. When that
-//      runs out the sweep runs again to the end, without a budget: a line no prefix decides costs
-//      at most about 1.1 times the plain sweep, and one the learning search decides, only its
-//      time.
+//   4. When the budget runs out, the sweep's work is dropped, and the learning search (which
+//      gives the same outcome and does not care how many variables there are) and the sweep cut
+//      into slices take turns (take_turns): limits::kFirstTurn each at first, twice as long every
+//      round, each going on where it stopped. The learning search wins by orders of magnitude
+//      where no prefix decides (two spellings of one function), the sweep where nothing but
+//      exhaustive evaluation does (parities the learning search cannot see as such) or where
+//      prefixes prune (dense random clauses, on which clause learning is slow); taking turns, a
+//      program costs about twice what the better of the two takes alone.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
 //      shared_search instead: the sweep cut into slices for the idle threads, with the learning
-//      search beside it, the first to settle the outcome ending the others.
+//      search beside it (given a limits::kLearningShare of the plain sweep's estimate,
+//      limits::kMinLearningTime at least), the first to settle the outcome ending the others.
 
 #include "formula/search.h"
 
@@ -50,6 +51,7 @@
 #include "formula/formula.h"
 #include "formula/learn/learning_search.h"
 #include "formula/sweep/shared_search.h"
+#include "formula/sweep/slice_walk.h"
 #include "formula/sweep/small_search.h"
 #include "formula/sweep/sweep.h"
 #include "formula/text/characters.h"
@@ -116,8 +118,10 @@ void write_error_lines_and_flag(const SearchOutcome& outcome, std::uint64_t erro
 // What one program's search may spend, settled once from the program and the options.
 struct LinePlan {
   SweepPlan sweep;
-  std::uint64_t budget = UINT64_MAX;  // instruction-words before the learning search
-  std::chrono::nanoseconds learning_time{0};
+  std::uint64_t budget = UINT64_MAX;          // instruction-words before the learning search
+  std::chrono::nanoseconds learning_time{0};  // beside the shared sweep
+  std::chrono::nanoseconds first_turn{0};     // on one thread
+  Searches searches = Searches::kTakingTurns;
 };
 
 // Instruction-words of the plain sweep: every block of 64 lanes, no pruning.
@@ -127,8 +131,10 @@ std::uint64_t plain_sweep_words(const Program& program) {
 }
 
 std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
-  if (options.budget != 0) return options.budget;
   if (program.code.size() > limits::kMaxLearnedInstructions) return UINT64_MAX;
+  if (options.searches == Searches::kSweepAlone) return UINT64_MAX;
+  if (options.searches == Searches::kLearningAlone) return 0;
+  if (options.budget != 0) return options.budget;
   return plain_sweep_words(program) < limits::kUnbudgetedSweep ? UINT64_MAX : limits::kSweepBudget;
 }
 
@@ -148,12 +154,44 @@ LinePlan plan_for(const Program& program, const SearchOptions& options) {
   plan.sweep.floor_from = options.floor_from;
   plan.budget = budget_for(program, options);
   plan.learning_time = learning_time_for(program, options);
+  plan.first_turn = options.learning_time.count() != 0 ? options.learning_time : limits::kFirstTurn;
+  plan.searches = options.searches;
   return plan;
 }
 
 // Whether the walk above the block is long enough for the analysis of the root to pay.
 bool worth_splitting(const Program& program, const SweepPlan& plan) {
   return program.variables >= plan.lane_bits() + limits::kMinHighToSplit;
+}
+
+// The learning search and the sweep in turns of doubling length, each going on from where it
+// stopped, until one settles the outcome: a program costs about twice what the better of the two
+// would alone, whichever kind it is. The solver looks at its deadline only now and then, so its
+// turns run over; each sweep turn is given the time the learning search has had beyond the
+// sweep's so far, in instruction-words at the rate the sweep has gone at so far.
+SearchOutcome take_turns(const Program& program, SliceWalk& walk, bool first_true,
+                         const LinePlan& plan) {
+  using Clock = std::chrono::steady_clock;
+  LearningRun learning(program, first_true);
+  std::chrono::nanoseconds turn = plan.first_turn;
+  std::chrono::nanoseconds ahead{0};  // the learning search's time beyond the sweep's
+  double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
+  for (;;) {
+    const Clock::time_point start = Clock::now();
+    if (auto learned = learning.run_until(start + turn)) return *learned;
+    const Clock::time_point learnt = Clock::now();
+    ahead += learnt - start;
+    const double words = std::max(static_cast<double>(ahead.count()), 1.0) * words_per_nanosecond;
+    const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
+    SweepBudget budget{given};
+    if (auto swept = walk.run(budget)) return *swept;
+    const std::chrono::nanoseconds swept_for = Clock::now() - learnt;
+    ahead -= swept_for;
+    if (swept_for.count() > 0) {
+      words_per_nanosecond = static_cast<double>(given) / static_cast<double>(swept_for.count());
+    }
+    if (turn < limits::kLongestTurn) turn *= 2;
+  }
 }
 
 // A program that is no disjunction: conjunct by conjunct or block by block, within the budget,
@@ -167,19 +205,24 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
     for (std::size_t i : spine) program.code[i].spine = 1;
     if (!first_true && !conjuncts.empty()) renumber_variables(program, conjuncts);
   }
-  SweepBudget budget{plan.budget};
-  const std::optional<SearchOutcome> swept =
-      sweep(program, conjuncts, first_true, plan.sweep, budget);
-  if (swept) return *swept;
+  if (plan.searches == Searches::kLearningAlone) return learning_search(program, first_true);
   SharedWork* work = installed_shared_work();
+  if (plan.budget == UINT64_MAX) {
+    SweepBudget unlimited;
+    return *sweep(program, conjuncts, first_true, plan.sweep, unlimited);
+  }
   if (work != nullptr && worth_sharing(program, plan.sweep)) {
+    SweepBudget budget{plan.budget};
+    if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
     return shared_search(program, conjuncts, first_true, plan.sweep, *work, plan.learning_time);
   }
-  if (auto learned = learning_search_for(program, first_true, plan.learning_time)) {
-    return *learned;
-  }
-  SweepBudget unlimited;
-  return *sweep(program, conjuncts, first_true, plan.sweep, unlimited);
+  // On one thread the first budget is the sweep's first turn, whose work is kept.
+  const std::int32_t high = program.variables - plan.sweep.lane_bits();
+  SliceWalk walk(program, conjuncts, first_true, plan.sweep,
+                 std::clamp(high, 0, limits::kTurnSliceBits));
+  SweepBudget budget{plan.budget};
+  if (auto swept = walk.run(budget)) return *swept;
+  return take_turns(program, walk, first_true, plan);
 }
 
 }  // namespace
@@ -202,6 +245,12 @@ SearchOutcome search_program(Program& program, bool first_true, const SearchOpti
 
 void search_assignments(std::vector<std::int32_t> values, std::string text, std::int32_t current,
                         std::int32_t last, bool& flag) {
+  search_assignments_with({}, std::move(values), std::move(text), current, last, flag);
+}
+
+void search_assignments_with(const SearchOptions& options, std::vector<std::int32_t> values,
+                             std::string text, std::int32_t current, std::int32_t last,
+                             bool& flag) {
   if (flag) return;
   current = std::max(current, 0);
   last = static_cast<std::int32_t>(std::min<std::int64_t>(last, std::ssize(values) - 1));
@@ -226,8 +275,8 @@ void search_assignments(std::vector<std::int32_t> values, std::string text, std:
   fixed_text.reset();  // the program is all that is needed now
   text = std::string();
   const bool first_true = program.errors_per_evaluation > 0;
-  write_error_lines_and_flag(search_program(program, first_true), program.errors_per_evaluation,
-                             flag);
+  write_error_lines_and_flag(search_program(program, first_true, options),
+                             program.errors_per_evaluation, flag);
 }
 
 }  // namespace satsweep

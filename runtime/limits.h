@@ -25,9 +25,23 @@ inline constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
 // decides faster.
 inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
 
-// The learning search may take this share (1/8) of the plain sweep's estimate, at about a
-// nanosecond per instruction-word, before the sweep runs to the end: a line no prefix decides
-// then costs at most about 1.1 times the plain sweep.
+// On one thread the learning search and the sweep take turns, each going on where it stopped,
+// every round twice as long as the one before: the first turn of each, and the longest. A line
+// then costs about twice what the better of the two takes alone. The first turn is as long as the
+// first sweep's budget. The sweep's turns are counted in instruction-words, at first at
+// kSweepWordsPerNanosecond, then at the rate its earlier turns went at (1 to 2 words a
+// nanosecond on dense random clauses).
+inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::milliseconds(2);
+inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
+inline constexpr double kSweepWordsPerNanosecond = 1.0;
+
+// High variables fixed by the slices the sweep is cut into for its turns: a turn that runs out
+// inside a slice loses that slice's work, at most a 64th of the walk.
+inline constexpr std::int32_t kTurnSliceBits = 4;
+
+// Beside the shared sweep's slices, the learning search may take this share (1/8) of the plain
+// sweep's estimate, at about a nanosecond per instruction-word, before the sweep runs to the end: a
+// line no prefix decides then costs at most about 1.1 times the plain sweep.
 inline constexpr std::uint64_t kLearningShare = 8;
 
 // The least time the learning search is given: below it, the solver's start-up is most of it.

@@ -11,6 +11,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,20 @@ void expect_learning_search_agrees(const Program& program, const std::string& wh
 // One leaf in ten of a random formula is a constant 0 or 1.
 constexpr int kConstantOdds = 10;
 
+// Random 3-CNF over the first `letters` letters, clauses written "(a+(!b)+c)" and joined by "*".
+std::string random_3cnf(std::mt19937_64& rng, int letters, int clauses) {
+  std::string cnf;
+  for (int c = 0; c < clauses; ++c) {
+    cnf += c == 0 ? "(" : "*(";
+    for (int k = 0; k < 3; ++k) {
+      const std::string letter(1, static_cast<char>('a' + rng() % static_cast<unsigned>(letters)));
+      cnf += (k == 0 ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+    }
+    cnf += ")";
+  }
+  return cnf;
+}
+
 // Compiled lines, half of them behind a "(" left open so that the one-at-a-time search shows
 // how many assignments it evaluated.
 TEST(LearningSearch, AgreesWithReferenceOnCompiledLines) {
@@ -105,6 +120,33 @@ TEST(LearningSearch, AgreesWithReferenceOnCompiledLines) {
     ASSERT_EQ(exact.found, flag) << what;
     ASSERT_EQ(exact.evaluations * program.errors_per_evaluation, count.lines()) << what;
   }
+}
+
+// Cut into pieces far shorter than the search, a run goes on where each piece stopped and settles
+// what one uninterrupted search does: the same verdict, and the same first true assignment.
+TEST(LearningSearch, RunInPiecesGivesTheWholeSearchsOutcome) {
+  std::size_t cut_short = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed * 977);
+    // Near the threshold, so that the solver has work to cut.
+    const Program program = test::compile_line(random_3cnf(rng, 20, 90));
+    for (const bool first_true : {true, false}) {
+      const SearchOutcome whole = learning_search(program, first_true);
+      LearningRun run(program, first_true);
+      std::optional<SearchOutcome> pieces;
+      while (!(pieces = run.run_until(std::chrono::steady_clock::now() +
+                                      std::chrono::microseconds(20)))) {
+        ++cut_short;
+      }
+      ASSERT_EQ(pieces->found, whole.found) << "seed " << seed;
+      if (first_true || !whole.found) {
+        ASSERT_EQ(pieces->evaluations, whole.evaluations) << "seed " << seed;
+      }
+      ASSERT_EQ(run.run_until(std::chrono::steady_clock::time_point::min())->found, whole.found)
+          << "a settled run keeps its outcome";
+    }
+  }
+  EXPECT_GT(cut_short, 0U) << "no piece was cut short: the test does not test resuming";
 }
 
 // A line whose letters all matter only at the last assignment, and a 3-CNF with no model, both
@@ -270,15 +312,7 @@ TEST(LearningSearch, SaturatesTheIndexAbove64Variables) {
 #ifndef _WIN32
 TEST(LearningSearch, WritesNothingToStandardOutputOrError) {
   std::mt19937_64 rng(42);
-  std::string cnf;  // random 3-CNF near the threshold, where the solver has work to do
-  for (int c = 0; c < 110; ++c) {
-    cnf += c == 0 ? "(" : "*(";
-    for (int k = 0; k < 3; ++k) {
-      const std::string letter(1, static_cast<char>('a' + rng() % 26));
-      cnf += (k == 0 ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
-    }
-    cnf += ")";
-  }
+  const std::string cnf = random_3cnf(rng, 26, 110);  // near the threshold: work to do
   const Program program = test::compile_line("(" + cnf);
   ASSERT_FALSE(program.constant);
 

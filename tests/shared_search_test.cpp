@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
 #include "formula/sweep/slice_outcomes.h"
+#include "formula/sweep/slice_walk.h"
 #include "formula/sweep/sweep.h"
 #include "runtime/shared_work.h"
 #include "tests/support/compiled_line.h"
@@ -100,6 +103,36 @@ TEST(SweepSlice, SlicesInOrderGiveTheWholeWalk) {
         ASSERT_EQ(found, whole.found) << "seed " << seed << " bits " << bits << " " << line;
         ASSERT_EQ(evaluations, whole.evaluations)
             << "seed " << seed << " bits " << bits << " " << line;
+      }
+    }
+  }
+}
+
+// Given budgets that start far too small and double, as its turns on one thread do, the walk in
+// order of its slices settles the whole sweep's outcome.
+TEST(SliceWalk, GoesOnAcrossBudgetsToTheWholeWalksOutcome) {
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937_64 rng(seed * 131);
+    const int letters = 9 + static_cast<int>(rng() % 7);
+    const std::string line = random_line(rng, letters, seed % 2 == 0);
+    for (const bool by_conjuncts : {false, true}) {
+      const Compiled c = compile(line, by_conjuncts);
+      if (c.program.constant) continue;
+      for (const bool first_true : {true, false}) {
+        const SearchOutcome whole = sweep_whole(c, first_true);
+        SweepPlan plan;
+        plan.words = kWords;
+        const std::int32_t bits = std::clamp(c.program.variables - plan.lane_bits(), 0, 3);
+        SliceWalk walk(c.program, c.conjuncts, first_true, plan, bits);
+        std::optional<SearchOutcome> walked;
+        for (std::uint64_t words = 1; !walked; words *= 2) {
+          SweepBudget budget{words};
+          walked = walk.run(budget);
+        }
+        ASSERT_EQ(walked->found, whole.found) << "seed " << seed << " " << line;
+        if (first_true || !whole.found) {
+          ASSERT_EQ(walked->evaluations, whole.evaluations) << "seed " << seed << " " << line;
+        }
       }
     }
   }

@@ -44,7 +44,7 @@ class CancelFlag : public CaDiCaL::Terminator {
  public:
   CancelFlag(const std::atomic<bool>* cancel, Clock::time_point deadline)
       : cancel_(cancel), deadline_(deadline) {}
-  bool active() const { return cancel_ != nullptr || deadline_ != Clock::time_point::max(); }
+  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
   bool terminate() override {
     if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return true;
     return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_;
@@ -69,15 +69,21 @@ struct DeleteSolver {
 // variable is set (and aborts when two solvers live at once).
 class Solver {
  public:
-  Solver(const std::atomic<bool>* cancel, Clock::time_point deadline)
-      : cancel_flag_(cancel, deadline) {
+  explicit Solver(const std::atomic<bool>* cancel)
+      : cancel_flag_(cancel, Clock::time_point::max()) {
     {
       const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
       solver_.reset(new CaDiCaL::Solver);
     }
     solver_->set("quiet", 1);  // over every message and report, whatever else is set
-    if (cancel_flag_.active()) solver_->connect_terminator(&cancel_flag_);
+    // The lucky phases try a few plain assignments (all false, all true, in order) at the start
+    // of every call, looking at the deadline only every thousand steps: tens of milliseconds
+    // over a turn on dense clauses. The sweep has tried those assignments first anyway.
+    solver_->set("lucky", 0);
+    solver_->connect_terminator(&cancel_flag_);
   }
+
+  void set_deadline(Clock::time_point deadline) { cancel_flag_.set_deadline(deadline); }
 
   void clause(std::initializer_list<int> literals) {
     for (int lit : literals) solver_->add(lit);
@@ -207,59 +213,91 @@ std::uint64_t evaluations_up_to(const std::vector<bool>& assignment) {
 
 }  // namespace
 
-namespace {
-
-// The search proper; an outcome of no evaluations when it was stopped first.
-SearchOutcome learn(const Program& program, bool first_true, const std::atomic<bool>* cancel,
-                    Clock::time_point deadline) {
-  if (program.constant) return constant_outcome(program);
-  Solver solver(cancel, deadline);
-  solver.clause({encode(program, solver)});
-  // A hint, which the solver's own phases may override: a first model with more of the
-  // variables 0 leaves fewer of them to try at 0.
-  if (first_true) {
-    for (int v = 1; v <= program.variables; ++v) solver.prefer_false(v);
-  }
-  const int answer = solver.solve(0);
-  if (answer != kSatisfiable) {
-    return {false, answer == kUnsatisfiable ? saturating_power_of_two(program.variables) : 0};
-  }
-  const auto n = static_cast<std::size_t>(program.variables);
-  std::vector<bool> model(n);
-  auto take_model = [&](std::size_t from) {
-    for (std::size_t k = from; k < n; ++k) model[k] = solver.value(static_cast<int>(k) + 1);
-  };
-  take_model(0);
-  if (first_true) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const int variable = static_cast<int>(k) + 1;
-      if (model[k]) {
-        const int tried = solver.solve(-variable);
-        if (tried == kSatisfiable) {
-          take_model(k);
-        } else if (tried != kUnsatisfiable) {
-          return {};
-        }
-      }
-      solver.clause({model[k] ? variable : -variable});
+// The search's state between calls: the solver with what it has learnt, the latest model, and
+// how far the first true assignment has been fixed.
+class LearningRun::State {
+ public:
+  State(const Program& program, bool first_true, const std::atomic<bool>* cancel)
+      : program_(program),
+        first_true_(first_true),
+        solver_(cancel),
+        model_(static_cast<std::size_t>(program.variables)) {
+    solver_.clause({encode(program, solver_)});
+    // A hint, which the solver's own phases may override: a first model with more of the
+    // variables 0 leaves fewer of them to try at 0.
+    if (first_true) {
+      for (int v = 1; v <= program.variables; ++v) solver_.prefer_false(v);
     }
   }
-  return {true, evaluations_up_to(model)};
-}
 
-}  // namespace
+  // A call cut short by the deadline is made again, from the same point, by the next one.
+  std::optional<SearchOutcome> resume(Clock::time_point deadline) {
+    solver_.set_deadline(deadline);
+    if (!has_model_) {
+      const int answer = solver_.solve(0);
+      if (answer == 0) return std::nullopt;
+      if (answer == kUnsatisfiable) {
+        return SearchOutcome{false, saturating_power_of_two(program_.variables)};
+      }
+      take_model(0);
+      has_model_ = true;
+    }
+    for (; first_true_ && fixed_ < model_.size(); ++fixed_) {
+      const int variable = static_cast<int>(fixed_) + 1;
+      if (model_[fixed_]) {
+        const int tried = solver_.solve(-variable);
+        if (tried == 0) return std::nullopt;
+        if (tried == kSatisfiable) take_model(fixed_);
+      }
+      solver_.clause({model_[fixed_] ? variable : -variable});
+    }
+    return SearchOutcome{true, evaluations_up_to(model_)};
+  }
+
+ private:
+  void take_model(std::size_t from) {
+    for (std::size_t k = from; k < model_.size(); ++k) {
+      model_[k] = solver_.value(static_cast<int>(k) + 1);
+    }
+  }
+
+  const Program& program_;
+  const bool first_true_;
+  Solver solver_;
+  std::vector<bool> model_;
+  bool has_model_ = false;
+  std::size_t fixed_ = 0;  // variables before this one hold their values in the first true one
+};
+
+LearningRun::LearningRun(const Program& program, bool first_true, const std::atomic<bool>* cancel)
+    : program_(program), first_true_(first_true), cancel_(cancel) {}
+
+LearningRun::~LearningRun() = default;
+
+std::optional<SearchOutcome> LearningRun::run_until(
+    std::chrono::steady_clock::time_point deadline) {
+  if (outcome_) return outcome_;
+  if (program_.constant) {
+    outcome_ = constant_outcome(program_);
+    return outcome_;
+  }
+  if (!state_) state_ = std::make_unique<State>(program_, first_true_, cancel_);
+  outcome_ = state_->resume(deadline);
+  if (outcome_) state_.reset();  // the solver's memory is given back as soon as it is done
+  return outcome_;
+}
 
 SearchOutcome learning_search(const Program& program, bool first_true,
                               const std::atomic<bool>* cancel) {
-  return learn(program, first_true, cancel, Clock::time_point::max());
+  LearningRun run(program, first_true, cancel);
+  return run.run_until(Clock::time_point::max()).value_or(SearchOutcome{});
 }
 
 std::optional<SearchOutcome> learning_search_for(const Program& program, bool first_true,
                                                  std::chrono::nanoseconds limit,
                                                  const std::atomic<bool>* cancel) {
-  const SearchOutcome outcome = learn(program, first_true, cancel, Clock::now() + limit);
-  if (outcome.evaluations == 0) return std::nullopt;
-  return outcome;
+  LearningRun run(program, first_true, cancel);
+  return run.run_until(Clock::now() + limit);
 }
 
 }  // namespace satsweep

@@ -4,12 +4,35 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "formula/compile/program.h"
 #include "formula/outcome.h"
 
 namespace satsweep {
+
+// The learning search of one program, run in pieces: each call goes on from where the last one
+// stopped, with all the solver has learnt, until the outcome is settled. The program must outlive
+// it. When `cancel` is given and becomes true, a call stops soon and returns nothing.
+class LearningRun {
+ public:
+  LearningRun(const Program& program, bool first_true, const std::atomic<bool>* cancel = nullptr);
+  ~LearningRun();
+  LearningRun(const LearningRun&) = delete;
+  LearningRun& operator=(const LearningRun&) = delete;
+
+  // The outcome (the same as learning_search's), or nothing when `deadline` came first.
+  std::optional<SearchOutcome> run_until(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  class State;
+  const Program& program_;
+  bool first_true_;
+  const std::atomic<bool>* cancel_;
+  std::unique_ptr<State> state_;  // made at the first call, dropped once settled
+  std::optional<SearchOutcome> outcome_;
+};
 
 // Decides a program (not too_large) by clause learning. `found` is exact. With `first_true`,
 // evaluations is exact too: 1 + the index of the first true assignment in search order, or

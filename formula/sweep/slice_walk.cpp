@@ -1,0 +1,36 @@
+// Slices taken in order settle the walk at the first one found true, or at the last: the
+// outcomes are counted as the whole walk counts them (slice_outcomes.h).
+
+#include "formula/sweep/slice_walk.h"
+
+#include <cassert>
+
+namespace satsweep {
+
+SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjuncts,
+                     bool first_true, const SweepPlan& plan, std::int32_t slice_bits)
+    : program_(program),
+      conjuncts_(conjuncts),
+      first_true_(first_true),
+      plan_(plan),
+      slices_(std::size_t{1} << slice_bits),
+      outcomes_(slices_, saturating_power_of_two(program.variables - slice_bits), program.variables,
+                first_true) {
+  assert(slice_bits >= 0 &&
+         (slice_bits == 0 || slice_bits <= program.variables - plan.lane_bits()));
+  plan_.slice.bits = slice_bits;
+}
+
+std::optional<SearchOutcome> SliceWalk::run(SweepBudget& budget) {
+  if (program_.constant) settled_ = constant_outcome(program_);
+  while (!settled_ && next_ < slices_) {
+    plan_.slice.prefix = next_;
+    const std::optional<SearchOutcome> swept =
+        sweep(program_, conjuncts_, first_true_, plan_, budget);
+    if (!swept) return std::nullopt;
+    settled_ = outcomes_.record(next_++, *swept);
+  }
+  return settled_;
+}
+
+}  // namespace satsweep

@@ -1,0 +1,42 @@
+// One program's sweep run in pieces on one thread (slice_walk.cpp): the walk cut at its first
+// high variables into slices taken in order, each piece going on from the first slice not done.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formula/compile/conjuncts.h"
+#include "formula/compile/program.h"
+#include "formula/outcome.h"
+#include "formula/sweep/slice_outcomes.h"
+#include "formula/sweep/sweep.h"
+
+namespace satsweep {
+
+class SliceWalk {
+ public:
+  // The sweep of `program` at `plan`, cut at its first `slice_bits` high variables (at most as
+  // many as it has; 0 for the whole walk as one slice). The program and conjuncts must outlive
+  // it.
+  SliceWalk(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
+            const SweepPlan& plan, std::int32_t slice_bits);
+
+  // Sweeps slices within `budget`: the sweep's outcome once the slices done settle it, or nothing
+  // when the budget ran out first. A slice the budget ran out in is swept again from its start by
+  // the next call, so a call must be given more than the last one for the walk to go on.
+  std::optional<SearchOutcome> run(SweepBudget& budget);
+
+ private:
+  const Program& program_;
+  const std::vector<Conjunct>& conjuncts_;
+  bool first_true_;
+  SweepPlan plan_;
+  std::size_t slices_;
+  std::size_t next_ = 0;  // the first slice not done
+  SliceOutcomes outcomes_;
+  std::optional<SearchOutcome> settled_;
+};
+
+}  // namespace satsweep
