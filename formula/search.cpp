@@ -216,12 +216,15 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
     if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
     return shared_search(program, conjuncts, first_true, plan.sweep, *work, plan.learning_time);
   }
-  // On one thread the first budget is the sweep's first turn, whose work is kept.
+  // On one thread the first budget is the sweep's first turn: the turns go on from the first
+  // slice it had not passed.
+  SweepBudget budget{plan.budget};
+  if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
   const std::int32_t high = program.variables - plan.sweep.lane_bits();
   SliceWalk walk(program, conjuncts, first_true, plan.sweep,
                  std::clamp(high, 0, limits::kTurnSliceBits));
-  SweepBudget budget{plan.budget};
-  if (auto swept = walk.run(budget)) return *swept;
+  walk.pass(budget.passed);
+  if (walk.settled()) return *walk.settled();
   return take_turns(program, walk, first_true, plan);
 }
 

@@ -108,8 +108,9 @@ TEST(SweepSlice, SlicesInOrderGiveTheWholeWalk) {
   }
 }
 
-// Given budgets that start far too small and double, as its turns on one thread do, the walk in
-// order of its slices settles the whole sweep's outcome.
+// After a sweep of the whole walk that ran out, given budgets that start far too small and
+// double, as its turns on one thread do, the walk in order of its slices settles the whole
+// sweep's outcome.
 TEST(SliceWalk, GoesOnAcrossBudgetsToTheWholeWalksOutcome) {
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
     std::mt19937_64 rng(seed * 131);
@@ -124,7 +125,15 @@ TEST(SliceWalk, GoesOnAcrossBudgetsToTheWholeWalksOutcome) {
         plan.words = kWords;
         const std::int32_t bits = std::clamp(c.program.variables - plan.lane_bits(), 0, 3);
         SliceWalk walk(c.program, c.conjuncts, first_true, plan, bits);
-        std::optional<SearchOutcome> walked;
+        // As on one thread: a sweep of the whole walk first, whose budget runs out, and the
+        // slices it passed taken as done.
+        SweepBudget first{seed * 40};
+        std::optional<SearchOutcome> walked =
+            sweep(c.program, c.conjuncts, first_true, plan, first);
+        if (!walked) {
+          walk.pass(first.passed);
+          walked = walk.settled();
+        }
         for (std::uint64_t words = 1; !walked; words *= 2) {
           SweepBudget budget{words};
           walked = walk.run(budget);

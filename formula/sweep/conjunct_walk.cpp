@@ -224,7 +224,10 @@ std::optional<SearchOutcome> ConjunctWalk<W>::run() {
     return outcome_;
   }
   visit(slice_.bits);
-  if (budget_.exhausted()) return std::nullopt;
+  if (budget_.exhausted()) {
+    budget_.passed = outcome_.found ? 0 : outcome_.evaluations;
+    return std::nullopt;
+  }
   return outcome_;
 }
 

@@ -21,6 +21,13 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
   plan_.slice.bits = slice_bits;
 }
 
+void SliceWalk::pass(std::uint64_t assignments) {
+  const std::uint64_t per_slice = saturating_power_of_two(program_.variables - plan_.slice.bits);
+  while (!settled_ && next_ < slices_ && (next_ + 1) <= assignments / per_slice) {
+    settled_ = outcomes_.record(next_++, SearchOutcome{false, per_slice});
+  }
+}
+
 std::optional<SearchOutcome> SliceWalk::run(SweepBudget& budget) {
   if (program_.constant) settled_ = constant_outcome(program_);
   while (!settled_ && next_ < slices_) {

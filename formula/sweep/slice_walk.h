@@ -28,6 +28,13 @@ class SliceWalk {
   // the next call, so a call must be given more than the last one for the walk to go on.
   std::optional<SearchOutcome> run(SweepBudget& budget);
 
+  // Takes the slices that lie wholly within the walk's first `assignments` assignments as known
+  // to hold no true one: what a sweep of the whole walk had passed when its budget ran out.
+  void pass(std::uint64_t assignments);
+
+  // The sweep's outcome, once the slices done or passed settle it.
+  const std::optional<SearchOutcome>& settled() const { return settled_; }
+
  private:
   const Program& program_;
   const std::vector<Conjunct>& conjuncts_;

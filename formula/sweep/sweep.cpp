@@ -48,7 +48,10 @@ class BlockWalk {
       regs_.set_high(v, value, value);
     }
     visit(slice_.bits);
-    if (budget_.exhausted()) return std::nullopt;
+    if (budget_.exhausted()) {
+      budget_.passed = outcome_.found ? 0 : outcome_.evaluations;
+      return std::nullopt;
+    }
     return outcome_;
   }
 

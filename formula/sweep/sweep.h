@@ -50,12 +50,16 @@ struct SweepPlan {
 // formulas need many registers.
 std::size_t block_words_for(const Program& program);
 
-// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0. A search
-// shared among threads is cancelled through `cancel`: once another thread sets it, the budget
-// runs out at the next node or block.
+// The work the sweep spends, in instruction-words evaluated; `left` runs down to 0. The walk goes
+// in search order, so what it has passed when the budget runs out holds no true assignment. A
+// search shared among threads is cancelled through `cancel`: once another thread sets it, the
+// budget runs out at the next node or block.
 struct SweepBudget {
   std::uint64_t left = UINT64_MAX;
   const std::atomic<bool>* cancel = nullptr;
+  // Set by a sweep that ran out: the assignments from its first one that it had passed, none of
+  // them true (fewer than it had, where it was inside a run of plain blocks).
+  std::uint64_t passed = 0;
   bool exhausted() const { return left == 0; }
   void spend(std::uint64_t words) {
     left = words < left ? left - words : 0;
