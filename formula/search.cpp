@@ -238,7 +238,11 @@ SearchOutcome search_program(Program& program, bool first_true, const SearchOpti
   if (disjuncts.empty()) return search_part(program, first_true, plan);
   SearchOutcome best{false, saturating_power_of_two(program.variables)};
   for (Program& d : disjuncts) {
-    const SearchOutcome o = search_part(d, first_true, plan_for(d, options));
+    LinePlan part = plan_for(d, options);
+    // Only a true assignment earlier than the best one found yet is of use: its sweep stops
+    // once it has passed all assignments before that one.
+    if (best.found) part.sweep.useful_before = best.evaluations - 1;
+    const SearchOutcome o = search_part(d, first_true, part);
     if (!o.found) continue;
     if (!first_true) return o;
     if (!best.found || o.evaluations < best.evaluations) best = o;

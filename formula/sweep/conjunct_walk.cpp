@@ -64,6 +64,7 @@ class ConjunctWalk {
   SweepBudget& budget_;
   FloorMeter meter_;
   SweepSlice slice_;
+  std::uint64_t useful_before_;
   std::int32_t variables_;
   // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
   std::vector<std::vector<std::uint32_t>> touched_;
@@ -83,6 +84,7 @@ ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct
       budget_(budget),
       meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
       slice_(plan.slice),
+      useful_before_(plan.useful_before),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       completed_(static_cast<std::size_t>(regs_.high)),
@@ -151,6 +153,7 @@ void ConjunctWalk<W>::narrow(const Conjunct& c, Word* live) {
 // True when the search is over: a true assignment found, or the budget spent.
 template <std::size_t W>
 bool ConjunctWalk<W>::visit(std::int32_t depth) {
+  if (outcome_.evaluations >= useful_before_) return true;
   if (depth < regs_.high && meter_.evaluate_plainly(depth)) {
     return evaluate_blocks<W>(program_, regs_, depth, budget_, outcome_) || budget_.exhausted();
   }

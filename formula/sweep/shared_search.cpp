@@ -88,6 +88,7 @@ class SharedSearch {
     if (cancel.load()) return;
     SweepPlan plan = plan_;
     plan.slice = {kSliceBits, slice};
+    plan.useful_before = UINT64_MAX;  // counted in the whole walk: not for one slice
     SweepBudget budget{UINT64_MAX, &cancel};
     const std::optional<SearchOutcome> swept =
         sweep(program_, conjuncts_, first_true_, plan, budget);

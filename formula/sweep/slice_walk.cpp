@@ -13,6 +13,7 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
       conjuncts_(conjuncts),
       first_true_(first_true),
       plan_(plan),
+      useful_before_(plan.useful_before),
       slices_(std::size_t{1} << slice_bits),
       outcomes_(slices_, saturating_power_of_two(program.variables - slice_bits), program.variables,
                 first_true) {
@@ -30,7 +31,15 @@ void SliceWalk::pass(std::uint64_t assignments) {
 
 std::optional<SearchOutcome> SliceWalk::run(SweepBudget& budget) {
   if (program_.constant) settled_ = constant_outcome(program_);
+  const std::uint64_t per_slice = saturating_power_of_two(program_.variables - plan_.slice.bits);
   while (!settled_ && next_ < slices_) {
+    // A slice that begins where a true assignment is of no use ends the walk.
+    const std::uint64_t start = saturating_multiply(next_, per_slice);
+    if (start >= useful_before_) {
+      settled_ = SearchOutcome{false, start};
+      break;
+    }
+    plan_.useful_before = useful_before_ == UINT64_MAX ? UINT64_MAX : useful_before_ - start;
     plan_.slice.prefix = next_;
     const std::optional<SearchOutcome> swept =
         sweep(program_, conjuncts_, first_true_, plan_, budget);

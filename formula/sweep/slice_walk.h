@@ -17,8 +17,9 @@ namespace satsweep {
 
 class SliceWalk {
  public:
-  // The sweep of `program` at `plan`, cut at its first `slice_bits` high variables (at most as
-  // many as it has; 0 for the whole walk as one slice). The program and conjuncts must outlive
+  // The sweep of `program` at `plan` (whose useful_before counts the whole walk's assignments),
+  // cut at its first `slice_bits` high variables (at most as many as it has; 0 for the whole walk
+  // as one slice). The program and conjuncts must outlive
   // it.
   SliceWalk(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
             const SweepPlan& plan, std::int32_t slice_bits);
@@ -40,6 +41,7 @@ class SliceWalk {
   const std::vector<Conjunct>& conjuncts_;
   bool first_true_;
   SweepPlan plan_;
+  std::uint64_t useful_before_;  // in the whole walk's assignments
   std::size_t slices_;
   std::size_t next_ = 0;  // the first slice not done
   SliceOutcomes outcomes_;

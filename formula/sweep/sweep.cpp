@@ -40,7 +40,8 @@ class BlockWalk {
         regs_(program),
         budget_(budget),
         meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
-        slice_(plan.slice) {}
+        slice_(plan.slice),
+        useful_before_(plan.useful_before) {}
   // A slice's prefix stays fixed: the walk starts below it.
   std::optional<SearchOutcome> run() {
     for (std::int32_t v = 0; v < slice_.bits; ++v) {
@@ -66,6 +67,7 @@ class BlockWalk {
   SweepBudget& budget_;
   FloorMeter meter_;
   SweepSlice slice_;
+  std::uint64_t useful_before_;
   SearchOutcome outcome_;
 };
 
@@ -88,6 +90,7 @@ bool BlockWalk<W>::leaf() {
 // True when the search is over: a true assignment found, or the budget spent.
 template <std::size_t W>
 bool BlockWalk<W>::visit(std::int32_t depth) {
+  if (outcome_.evaluations >= useful_before_) return true;
   if (depth == regs_.high) return leaf();
   if (meter_.evaluate_plainly(depth)) {
     return evaluate_blocks<W>(program_, regs_, depth, budget_, outcome_) || budget_.exhausted();

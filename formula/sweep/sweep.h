@@ -38,6 +38,10 @@ struct SweepPlan {
   // where pruning stops paying.
   std::int32_t floor_from = -1;
   SweepSlice slice;  // the part of the walk to sweep
+  // Where a true assignment would be of no use (one as early is known elsewhere): once the walk
+  // has passed this many assignments from its first (the slice's first), none of them true, it
+  // stops, with nothing found and the assignments passed as its evaluations.
+  std::uint64_t useful_before = UINT64_MAX;
   // The variables a block's lanes hold; the rest, the high variables, are walked.
   std::int32_t lane_bits() const {
     assert(std::has_single_bit(words) && words <= 8);  // the widths the sweep is built for
