@@ -168,13 +168,14 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
 // stopped, until one settles the outcome: a program costs about twice what the better of the two
 // would alone, whichever kind it is. The solver looks at its deadline only now and then, so its
 // turns run over; each sweep turn is given the time the learning search has had beyond the
-// sweep's so far, in instruction-words at the rate the sweep has gone at so far.
+// sweep's so far (`swept` before the first), in instruction-words at the rate the sweep has gone
+// at so far.
 SearchOutcome take_turns(const Program& program, SliceWalk& walk, bool first_true,
-                         const LinePlan& plan) {
+                         const LinePlan& plan, std::chrono::nanoseconds swept) {
   using Clock = std::chrono::steady_clock;
   LearningRun learning(program, first_true);
   std::chrono::nanoseconds turn = plan.first_turn;
-  std::chrono::nanoseconds ahead{0};  // the learning search's time beyond the sweep's
+  std::chrono::nanoseconds ahead = -swept;  // the learning search's time beyond the sweep's
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
   for (;;) {
     const Clock::time_point start = Clock::now();
@@ -218,6 +219,7 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
   }
   // On one thread the first budget is the sweep's first turn: the turns go on from the first
   // slice it had not passed.
+  const auto start = std::chrono::steady_clock::now();
   SweepBudget budget{plan.budget};
   if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
   const std::int32_t high = program.variables - plan.sweep.lane_bits();
@@ -225,7 +227,7 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
                  std::clamp(high, 0, limits::kTurnSliceBits));
   walk.pass(budget.passed);
   if (walk.settled()) return *walk.settled();
-  return take_turns(program, walk, first_true, plan);
+  return take_turns(program, walk, first_true, plan, std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
