@@ -161,7 +161,8 @@ LinePlan plan_for(const Program& program, const SearchOptions& options) {
 
 // Whether the walk above the block is long enough for the analysis of the root to pay.
 bool worth_splitting(const Program& program, const SweepPlan& plan) {
-  return program.variables >= plan.lane_bits() + limits::kMinHighToSplit;
+  return program.variables >= plan.lane_bits() + limits::kMinHighToSplit &&
+         plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
 // The learning search and the sweep in turns of doubling length, each going on from where it

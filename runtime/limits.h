@@ -66,6 +66,13 @@ inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
 // blocks, which costs less than hashing a long text: there only texts of at most
 // kSmallStructureOperators (a few microseconds of hashing) are built.
 inline constexpr std::int32_t kStructureVariables = 12;
+
+// Instruction-words, some tens of microseconds. A text whose plain sweep (every block, no
+// pruning) would cost less than this is compiled as written and swept without the analysis of
+// its root: the structure's hashing and canonical form, the split into conjuncts or disjuncts and
+// the renumbering cost more than they could save there. 10,000 lines of 14 letters and 14 to 30
+// leaves: 0.16 s of solving time with both, 0.095 s without.
+inline constexpr std::uint64_t kCheapSweepWords = std::uint64_t{1} << 16;
 inline constexpr std::size_t kSmallStructureOperators = 4096;
 
 // Operands. A small "and" read plainly by another, even where it is shared, joins its reader's

@@ -255,8 +255,7 @@ bool plain_cnf(std::string_view text, const LetterVariables& letter_variable) {
   std::vector<ScannedPart> stack;
   for (const char ch : text) {
     if (ch == ' ') continue;
-    const std::int32_t var =
-        (ch >= 'a' && ch <= 'z') ? letter_variable[static_cast<std::size_t>(ch - 'a')] : -1;
+    const std::int32_t var = entry_of_letter(letter_variable, ch);
     if (var >= 0) {
       if (var >= 32) return false;
       stack.push_back({0, std::uint32_t{1} << var, 0});
@@ -290,7 +289,7 @@ bool plain_cnf(std::string_view text, const LetterVariables& letter_variable) {
 }  // namespace
 
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
-                        std::int32_t variables) {
+                        std::int32_t variables, StructureUse use) {
   std::size_t binary_operators = 0;
   std::size_t pushes = 0;  // operands and unknown characters; "!" pops what it pushes
   for (char ch : text) {
@@ -299,12 +298,12 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
     pushes += (operands == 0 && ch != ' ') ? 1 : 0;
   }
   const bool build_structure =
-      structure_pays(binary_operators, pushes, variables) && !plain_cnf(text, letter_variable);
+      structure_pays(binary_operators, pushes, variables, use == StructureUse::kEvenWhereCheap) &&
+      !plain_cnf(text, letter_variable);
   Compiler c(variables, binary_operators, pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
-    const std::int32_t var =
-        (ch >= 'a' && ch <= 'z') ? letter_variable[static_cast<std::size_t>(ch - 'a')] : -1;
+    const std::int32_t var = entry_of_letter(letter_variable, ch);
     if (ch == ' ') continue;
     if (ch == '0' || ch == '1') {
       c.operand(constant_slot(read_number(text, i)));

@@ -72,7 +72,11 @@ using LetterVariables = std::array<std::int32_t, 26>;
 // Compiles a postfix text in which every free letter stands alone between non-digit, non-letter
 // characters (as the conversion's output always does). Other characters are taken exactly as the
 // stack evaluation takes them.
+// Whether the compiler builds the text's structure on the way (structure.h) where it pays, or also
+// where the plain sweep is cheap (for the tests of the structure itself).
+enum class StructureUse { kWherePays, kEvenWhereCheap };
+
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
-                        std::int32_t variables);
+                        std::int32_t variables, StructureUse use = StructureUse::kWherePays);
 
 }  // namespace satsweep

@@ -8,6 +8,7 @@
 // what is constant, and writes the flat program.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,13 +46,17 @@ class StructureBuilder {
 };
 
 // Whether the structure of a text with this many binary operators and operands (every token that
-// pushes a value) is built (the limits say why not always).
+// pushes a value) is built (the limits say why not always). `even_cheap` builds it for texts whose
+// plain sweep is cheap too, for the tests of the structure itself.
 inline bool structure_pays(std::size_t binary_operators, std::size_t operands,
-                           std::int32_t variables) {
+                           std::int32_t variables, bool even_cheap = false) {
+  const std::uint64_t plain_words = std::uint64_t{binary_operators}
+                                    << std::clamp(variables - 6, 0, 40);
   return binary_operators <= limits::kMaxStructureOperators &&
          operands <= limits::kMaxStructureOperators + 1 &&
          (variables >= limits::kStructureVariables ||
-          binary_operators <= limits::kSmallStructureOperators);
+          binary_operators <= limits::kSmallStructureOperators) &&
+         (even_cheap || plain_words >= limits::kCheapSweepWords);
 }
 
 // Writes the instructions of `root` into `program` (whose variables, error count and flags the

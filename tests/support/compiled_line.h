@@ -14,7 +14,7 @@ namespace satsweep::test {
 // The program of a text already in postfix.
 inline Program compile_postfix(std::string_view postfix) {
   const LetterRanks ranks = rank_letters(postfix);
-  return compile_program(postfix, ranks.rank, ranks.count);
+  return compile_program(postfix, ranks.rank, ranks.count, StructureUse::kEvenWhereCheap);
 }
 
 // The program of a line as it is read from the input.
