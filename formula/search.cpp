@@ -18,18 +18,19 @@
 //      instruction-words, counted per node: each evaluation adds its instructions times its
 //      words, a three-valued one limits::kThreeValuedCost times that. A program whose plain sweep
 //      (every block, no pruning: instructions x 2^variables / 64) costs less than
-//      limits::kUnbudgetedSweep is swept without a budget; any other gets limits::kSweepBudget
-//      (runtime/limits.h holds the figures that chose both). A program of more than
-//      limits::kMaxLearnedInstructions is swept without a budget: its clauses would not fit in
-//      the memory a line of its length may take.
-//   4. When the budget runs out, the sweep's work is dropped, and the learning search (which
-//      gives the same outcome and does not care how many variables there are) and the sweep cut
-//      into slices take turns (take_turns): limits::kFirstTurn each at first, twice as long every
-//      round, each going on where it stopped. The learning search wins by orders of magnitude
-//      where no prefix decides (two spellings of one function), the sweep where nothing but
-//      exhaustive evaluation does (parities the learning search cannot see as such) or where
-//      prefixes prune (dense random clauses, on which clause learning is slow); taking turns, a
-//      program costs about twice what the better of the two takes alone.
+//      limits::kUnbudgetedSweep, or that has at most limits::kUnbudgetedVariables, is swept
+//      without a budget; any other gets limits::kSweepBudget (runtime/limits.h holds the figures
+//      that chose them). A program of more than limits::kMaxLearnedInstructions is swept without
+//      a budget: its clauses would not fit in the memory a line of its length may take.
+//   4. When the budget runs out, the learning search (which gives the same outcome and does not
+//      care how many variables there are) and the sweep cut into slices take turns
+//      (take_turns): limits::kFirstTurn each at first, twice as long every round, each going on
+//      where it stopped, the sweep from the first slice the budgeted sweep had not passed. The
+//      learning search wins by orders of magnitude where no prefix decides (two spellings of one
+//      function), the sweep where nothing but exhaustive evaluation does (parities the learning
+//      search cannot see as such) or where prefixes prune (dense random clauses, on which clause
+//      learning is slow); taking turns, a program costs about twice what the better of the two
+//      takes alone.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
 //      shared_search instead: the sweep cut into slices for the idle threads, with the learning
 //      search beside it (given a limits::kLearningShare of the plain sweep's estimate,
@@ -135,7 +136,9 @@ std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.searches == Searches::kSweepAlone) return UINT64_MAX;
   if (options.searches == Searches::kLearningAlone) return 0;
   if (options.budget != 0) return options.budget;
-  return plain_sweep_words(program) < limits::kUnbudgetedSweep ? UINT64_MAX : limits::kSweepBudget;
+  const bool cheap = plain_sweep_words(program) < limits::kUnbudgetedSweep ||
+                     program.variables <= limits::kUnbudgetedVariables;
+  return cheap ? UINT64_MAX : limits::kSweepBudget;
 }
 
 // A share of what the plain sweep would take, at about a nanosecond per instruction-word, and

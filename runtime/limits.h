@@ -12,26 +12,29 @@ namespace satsweep::limits {
 
 // --- the search's policy (formula/search.cpp) ----------------------------------------------
 
-// Instruction-words. A program whose plain sweep (every block, no pruning) costs less is swept
-// without a budget: a few milliseconds, no slower than the learning search would be. A long line
-// over ten letters is one of these.
-inline constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 22;
+// Instruction-words, and variables. A program whose plain sweep (every block, no pruning) costs
+// less than kUnbudgetedSweep (a quarter of a millisecond), or that has at most
+// kUnbudgetedVariables (64 words of lanes an instruction), is swept without a budget: the
+// learning search's encoding alone costs about as much. A long line over ten letters is one of
+// these.
+inline constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 18;
+inline constexpr std::int32_t kUnbudgetedVariables = 12;
 
-// Instruction-words, about two milliseconds: what the sweep may spend before the program goes to
-// the learning search. Ten times what a random 3-CNF over 26 letters takes (a fraction of a
-// millisecond), and less than the learning search needs on the lines no prefix decides (miters of
-// two spellings over 26 letters: 3 to 15 ms, parities 40 ms, where the sweep needs a second or
-// two). A larger budget only adds to those; a smaller one hands over conjunctions the walk
-// decides faster.
-inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 21;
+// Instruction-words, about a quarter of a millisecond: what the sweep may spend before the
+// learning search takes its first turn. Random 3-CNF over 26 letters takes a fraction of that;
+// the learning search decides miters of two implementations of one function in a fraction of a
+// millisecond (a 4-level multiplexer against its sum of products over 20 letters: 0.2 ms, where
+// the sweep needs 2 ms), so a larger budget only adds to those. With 2^21 words MUX took 13 ms,
+// ADDER 37 ms and CMP 8.6 ms; with 2^18, 1.8, 18 and 3.1 ms, every other family within noise.
+inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 18;
 
 // On one thread the learning search and the sweep take turns, each going on where it stopped,
 // every round twice as long as the one before: the first turn of each, and the longest. A line
-// then costs about twice what the better of the two takes alone. The first turn is as long as the
-// first sweep's budget. The sweep's turns are counted in instruction-words, at first at
+// then costs about twice what the better of the two takes alone. The first turn is about as long
+// as the first sweep's budget. The sweep's turns are counted in instruction-words, at first at
 // kSweepWordsPerNanosecond, then at the rate its earlier turns went at (1 to 2 words a
 // nanosecond on dense random clauses).
-inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::milliseconds(2);
+inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(250);
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
 

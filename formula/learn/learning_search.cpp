@@ -16,7 +16,6 @@
 #include "formula/learn/learning_search.h"
 
 #include <atomic>
-#include <cadical.hpp>
 #include <cassert>
 #include <chrono>
 #include <cstdint>
@@ -27,83 +26,12 @@
 #include <optional>
 #include <vector>
 
+#include "formula/learn/solver.h"
+
 namespace satsweep {
 namespace {
 
-constexpr int kSatisfiable = 10;
-constexpr int kUnsatisfiable = 20;
-
-// Solver construction and destruction touch a static of the library (its tracing switch), so
-// threads that run searches at once must not do them at the same time.
-std::mutex solver_lifetime_mutex;
-
 using Clock = std::chrono::steady_clock;
-
-// Stops the solver once `cancel` is set or the deadline has passed.
-class CancelFlag : public CaDiCaL::Terminator {
- public:
-  CancelFlag(const std::atomic<bool>* cancel, Clock::time_point deadline)
-      : cancel_(cancel), deadline_(deadline) {}
-  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
-  bool terminate() override {
-    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return true;
-    return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_;
-  }
-
- private:
-  const std::atomic<bool>* cancel_;
-  Clock::time_point deadline_;
-};
-
-// Deletes a solver under solver_lifetime_mutex.
-struct DeleteSolver {
-  void operator()(CaDiCaL::Solver* solver) const {
-    const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
-    delete solver;
-  }
-};
-
-// A solver that writes nothing: no messages, no reports, whatever options the environment sets
-// (CADICAL_<OPTION>). The library installs no signal handlers and opens no files; the one
-// exception is CADICAL_API_TRACE, a file to trace its calls into, which it opens when that
-// variable is set (and aborts when two solvers live at once).
-class Solver {
- public:
-  explicit Solver(const std::atomic<bool>* cancel)
-      : cancel_flag_(cancel, Clock::time_point::max()) {
-    {
-      const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
-      solver_.reset(new CaDiCaL::Solver);
-    }
-    solver_->set("quiet", 1);  // over every message and report, whatever else is set
-    // The lucky phases try a few plain assignments (all false, all true, in order) at the start
-    // of every call, looking at the deadline only every thousand steps: tens of milliseconds
-    // over a turn on dense clauses. The sweep has tried those assignments first anyway.
-    solver_->set("lucky", 0);
-    solver_->connect_terminator(&cancel_flag_);
-  }
-
-  void set_deadline(Clock::time_point deadline) { cancel_flag_.set_deadline(deadline); }
-
-  void clause(std::initializer_list<int> literals) {
-    for (int lit : literals) solver_->add(lit);
-    solver_->add(0);
-  }
-  void reserve(int variables) { solver_->reserve(variables); }
-  void prefer_false(int variable) { solver_->phase(-variable); }
-  bool value(int variable) { return solver_->val(variable) > 0; }
-
-  // The one call into the solver's search, under `assumption` unless it is 0: kSatisfiable,
-  // kUnsatisfiable, or 0 when cancelled.
-  int solve(int assumption) {
-    if (assumption != 0) solver_->assume(assumption);
-    return solver_->solve();
-  }
-
- private:
-  CancelFlag cancel_flag_;  // outlives the solver, which may call it until it is deleted
-  std::unique_ptr<CaDiCaL::Solver, DeleteSolver> solver_;
-};
 
 int negate_if(int literal, std::uint32_t negate) { return negate != 0 ? -literal : literal; }
 

@@ -1,0 +1,64 @@
+// The clause-learning solver as the learning search uses it (solver.cpp): quiet, stopped by a
+// deadline or a cancel flag, and built and destroyed one at a time across threads.
+#pragma once
+
+#include <atomic>
+#include <cadical.hpp>
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+
+namespace satsweep {
+
+inline constexpr int kSatisfiable = 10;
+inline constexpr int kUnsatisfiable = 20;
+
+// Stops the solver once `cancel` is set or the deadline has passed.
+class CancelFlag : public CaDiCaL::Terminator {
+ public:
+  using Clock = std::chrono::steady_clock;
+  CancelFlag(const std::atomic<bool>* cancel, Clock::time_point deadline)
+      : cancel_(cancel), deadline_(deadline) {}
+  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+  bool terminate() override;
+
+ private:
+  const std::atomic<bool>* cancel_;
+  Clock::time_point deadline_;
+};
+
+// Deletes a solver one at a time across threads.
+struct DeleteSolver {
+  void operator()(CaDiCaL::Solver* solver) const;
+};
+
+// A solver that writes nothing: no messages, no reports, whatever options the environment sets
+// (CADICAL_<OPTION>). The library installs no signal handlers and opens no files; the one
+// exception is CADICAL_API_TRACE, a file to trace its calls into, which it opens when that
+// variable is set (and aborts when two solvers live at once).
+class Solver {
+ public:
+  explicit Solver(const std::atomic<bool>* cancel);
+
+  void set_deadline(CancelFlag::Clock::time_point deadline) { cancel_flag_.set_deadline(deadline); }
+  void clause(std::initializer_list<int> literals) {
+    for (int lit : literals) solver_->add(lit);
+    solver_->add(0);
+  }
+  void reserve(int variables) { solver_->reserve(variables); }
+  void prefer_false(int variable) { solver_->phase(-variable); }
+  bool value(int variable) { return solver_->val(variable) > 0; }
+
+  // The one call into the solver's search, under `assumption` unless it is 0: kSatisfiable,
+  // kUnsatisfiable, or 0 when cancelled.
+  int solve(int assumption) {
+    if (assumption != 0) solver_->assume(assumption);
+    return solver_->solve();
+  }
+
+ private:
+  CancelFlag cancel_flag_;  // outlives the solver, which may call it until it is deleted
+  std::unique_ptr<CaDiCaL::Solver, DeleteSolver> solver_;
+};
+
+}  // namespace satsweep
