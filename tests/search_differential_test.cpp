@@ -320,6 +320,31 @@ TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
   }
 }
 
+// A disjunct searched after another has found a true assignment stops once it has passed every
+// assignment before that one, and no sooner: here the two are true at one assignment each, the
+// later disjunct's the one just before, which begins a block of lanes.
+TEST_F(SearchDifferential, LaterDisjunctsStillFindAnEarlierAssignment) {
+  constexpr int kLetters = 20;
+  auto only_at = [](std::uint64_t index) {
+    std::string term;
+    for (int j = 0; j < kLetters; ++j) {
+      const std::string letter(1, static_cast<char>('a' + j));
+      term += (j == 0 ? "(" : "*") +
+              (((index >> (kLetters - 1 - j)) & 1U) != 0 ? letter : "(!" + letter + ")");
+    }
+    return term + ")";
+  };
+  constexpr std::uint64_t kEarlier = 512 * 5;
+  for (const std::string& pair : {only_at(kEarlier + 1) + "+" + only_at(kEarlier),
+                                  only_at(kEarlier) + "+" + only_at(kEarlier + 1)}) {
+    const std::string text = infix_to_postfix("(" + pair);  // "(" left open: first true counted
+    const Observed o =
+        observe(search_assignments, std::vector<std::int32_t>(kLetters, 0), text, 0, kLetters - 1);
+    EXPECT_TRUE(o.flag) << pair;
+    EXPECT_EQ(o.error_lines, kEarlier + 1) << pair;
+  }
+}
+
 // Lines built to reach corners of the walk that random lines seldom reach.
 TEST_F(SearchDifferential, AgreesOnCraftedLines) {
   const char* const kLines[] = {
