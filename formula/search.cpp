@@ -168,34 +168,52 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
          plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
+// The time that would let the sweep finish, with a margin, when its rate so far says that is no
+// more than the learning search has had: then the turn after is spared. 0 otherwise, or while no
+// slice is done. The walk's rate is far from even where it prunes, so the estimate only lengthens
+// a turn; it never shortens one.
+double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
+                  std::chrono::nanoseconds learnt) {
+  const double done = walk.done();
+  if (done <= 0) return 0;
+  const double rest = static_cast<double>(swept.count()) * (1 - done) / done;
+  return rest <= static_cast<double>(learnt.count()) ? limits::kSweepRestMargin * rest : 0;
+}
+
 // The learning search and the sweep in turns of doubling length, each going on from where it
 // stopped, until one settles the outcome: a program costs about twice what the better of the two
 // would alone, whichever kind it is. The solver looks at its deadline only now and then, so its
 // turns run over; each sweep turn is given the time the learning search has had beyond the
-// sweep's so far (`swept` before the first), in instruction-words at the rate the sweep has gone
-// at so far.
+// sweep's so far (`swept` before the first), or its estimated rest once that is due (sweep_rest),
+// in instruction-words at the rate the sweep has gone at so far.
 SearchOutcome take_turns(const Program& program, SliceWalk& walk, bool first_true,
                          const LinePlan& plan, std::chrono::nanoseconds swept) {
   using Clock = std::chrono::steady_clock;
   LearningRun learning(program, first_true);
   std::chrono::nanoseconds turn = plan.first_turn;
-  std::chrono::nanoseconds ahead = -swept;  // the learning search's time beyond the sweep's
+  std::chrono::nanoseconds learnt{0};
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
   for (;;) {
-    const Clock::time_point start = Clock::now();
-    if (auto learned = learning.run_until(start + turn)) return *learned;
-    const Clock::time_point learnt = Clock::now();
-    ahead += learnt - start;
-    const double words = std::max(static_cast<double>(ahead.count()), 1.0) * words_per_nanosecond;
+    // Once the sweep's rest is due, the learning search's turn is spared.
+    if (sweep_rest(walk, swept, learnt) == 0) {
+      const Clock::time_point start = Clock::now();
+      if (auto learned = learning.run_until(start + turn)) return *learned;
+      learnt += Clock::now() - start;
+      if (turn < limits::kLongestTurn) turn *= 2;
+    }
+    const double time =
+        std::max(static_cast<double>((learnt - swept).count()), sweep_rest(walk, swept, learnt));
+    const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given};
-    if (auto swept = walk.run(budget)) return *swept;
-    const std::chrono::nanoseconds swept_for = Clock::now() - learnt;
-    ahead -= swept_for;
-    if (swept_for.count() > 0) {
-      words_per_nanosecond = static_cast<double>(given) / static_cast<double>(swept_for.count());
+    const Clock::time_point start = Clock::now();
+    if (auto outcome = walk.run(budget)) return *outcome;
+    const std::chrono::nanoseconds sweep_turn = Clock::now() - start;
+    swept += sweep_turn;
+    // A short turn's time is mostly setting up a slice, which says nothing of the rate.
+    if (given >= limits::kSweepBudget && sweep_turn.count() > 0) {
+      words_per_nanosecond = static_cast<double>(given) / static_cast<double>(sweep_turn.count());
     }
-    if (turn < limits::kLongestTurn) turn *= 2;
   }
 }
 

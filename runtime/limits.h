@@ -38,6 +38,11 @@ inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
 
+// Once the sweep's rate says its rest takes no longer than the learning search has had, its next
+// turn is that rest times this margin, sparing the turns between: on parities, which only the
+// sweep decides and at an even rate, a line then costs about 1.5 times the sweep alone, not 2.
+inline constexpr double kSweepRestMargin = 1.5;
+
 // High variables fixed by the slices the sweep is cut into for its turns: a turn that runs out
 // inside a slice loses that slice's work, at most a 64th of the walk.
 inline constexpr std::int32_t kTurnSliceBits = 4;

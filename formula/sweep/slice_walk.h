@@ -33,6 +33,9 @@ class SliceWalk {
   // to hold no true one: what a sweep of the whole walk had passed when its budget ran out.
   void pass(std::uint64_t assignments);
 
+  // The share of the walk's slices done or passed, 0 to 1.
+  double done() const { return static_cast<double>(next_) / static_cast<double>(slices_); }
+
   // The sweep's outcome, once the slices done or passed settle it.
   const std::optional<SearchOutcome>& settled() const { return settled_; }
 
