@@ -12,9 +12,10 @@
 namespace satsweep {
 namespace {
 
-// Writes all of `bytes`; the errno value of the failure, or 0.
-int write_all(int fd, const char* bytes, std::size_t count) {
-  std::size_t done = 0;
+// Writes all of `bytes`, counting in `done` what was written; the errno value of the failure,
+// or 0.
+int write_all(int fd, const char* bytes, std::size_t count, std::size_t& done) {
+  done = 0;
   while (done < count) {
     const std::ptrdiff_t n = platform::write_some(fd, bytes + done, count - done);
     if (n < 0) return errno;
@@ -76,12 +77,14 @@ ReportFile::ReportFile(const char* name, const char* input_name) {
     return;
   }
   regular_ = platform::is_regular_file(fd_);
+  held_.reserve(limits::kReportBatchBytes);
   if (regular_) {
     if (const int error = platform::resize_file(fd_, 0); error != 0) fail(error);
   }
 }
 
 ReportFile::~ReportFile() {
+  write_held();
   if (fd_ >= 0) platform::close_file(fd_);  // the lock goes with the descriptor
 }
 
@@ -95,22 +98,57 @@ void ReportFile::lock(const char* name) {
 
 void ReportFile::fail(int error) {
   error_ = error;
+  held_.clear();
+  held_ends_.clear();
   // What a partial write left of an entry goes; failing that, the message still tells.
   if (regular_) platform::resize_file(fd_, committed_);
   platform::close_file(fd_);
   fd_ = -1;
 }
 
+// The entries of one write wait for it together: an ending signal meanwhile ends the run once
+// the last of them is whole. A write that stops part way keeps every entry it finished.
+bool ReportFile::write_entries(const char* bytes, std::size_t count,
+                               const std::vector<std::size_t>& ends) {
+  std::size_t done = 0;
+  const platform::EntryWrite guard;
+  if (const int error = write_all(fd_, bytes, count, done); error != 0) {
+    std::size_t whole = 0;
+    for (std::size_t end : ends) {
+      if (end <= done) whole = end;
+    }
+    committed_ += whole;
+    fail(error);
+    return false;
+  }
+  committed_ += count;
+  return true;
+}
+
+bool ReportFile::write_held() {
+  if (fd_ < 0) return held_.empty();
+  if (held_.empty()) return true;
+  const bool written = write_entries(held_.data(), held_.size(), held_ends_);
+  held_.clear();
+  held_ends_.clear();
+  return written;
+}
+
+// An entry is held until the flush that ends its row; one that would take the held ones past the
+// bound sends them first, and one as large as the bound goes alone, never copied.
 std::streamsize ReportFile::xsputn(const char_type* bytes, std::streamsize count) {
   if (fd_ < 0) return 0;
-  const platform::EntryWrite guard;
-  if (const int error = write_all(fd_, bytes, static_cast<std::size_t>(count)); error != 0) {
-    fail(error);
-    return 0;
+  const auto size = static_cast<std::size_t>(count);
+  if (!held_.empty() && held_.size() + size > limits::kReportBatchBytes && !write_held()) return 0;
+  if (size >= limits::kReportBatchBytes) {
+    return write_entries(bytes, size, std::vector<std::size_t>{size}) ? count : 0;
   }
-  committed_ += static_cast<std::uint64_t>(count);
+  held_.insert(held_.end(), bytes, bytes + size);
+  held_ends_.push_back(held_.size());
   return count;
 }
+
+int ReportFile::sync() { return write_held() ? 0 : -1; }
 
 ReportFile::int_type ReportFile::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -121,7 +159,8 @@ ReportFile::int_type ReportFile::overflow(int_type c) {
 void tell(const char* what, const char* reason) {
   std::string message = "satsweep: ";
   message.append(what).append(": ").append(reason).append(platform::kLineEnd);
-  write_all(2, message.data(), message.size());  // with no standard error, nobody to tell
+  std::size_t done = 0;
+  write_all(2, message.data(), message.size(), done);  // with no standard error, nobody to tell
 }
 
 }  // namespace satsweep

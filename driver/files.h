@@ -4,6 +4,7 @@
 // entries' lines end CR LF (platform/text_mode.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <streambuf>
 #include <vector>
@@ -33,9 +34,11 @@ class InputFile : public std::streambuf {
 
 // The report, opened without emptying it, locked against another run in the same folder (saying
 // on standard error when it has to wait), then emptied, unless it is the input file under another
-// name (a link): then it is closed untouched and takes nothing. Unbuffered: every write handed to
-// it is one whole entry and leaves in one write (repeated only for what a partial write left). When
-// a write fails the file is cut back to the end of the last whole entry and takes nothing more.
+// name (a link): then it is closed untouched and takes nothing. Every write handed to it is one
+// whole entry; the entries handed to it leave together at the next flush, in one write (repeated
+// only for what a partial write left) of at most limits::kReportBatchBytes, or alone when one is
+// larger. When a write fails the file is cut back to the end of the last whole entry on disk and
+// takes nothing more.
 class ReportFile : public std::streambuf {
  public:
   ReportFile(const char* name, const char* input_name);
@@ -49,16 +52,22 @@ class ReportFile : public std::streambuf {
  protected:
   std::streamsize xsputn(const char_type* bytes, std::streamsize count) override;
   int_type overflow(int_type c) override;
+  int sync() override;
 
  private:
   void lock(const char* name);
   void fail(int error);
+  // Writes `count` bytes of entries whose ends are `ends` (offsets, the last one `count`).
+  bool write_entries(const char* bytes, std::size_t count, const std::vector<std::size_t>& ends);
+  bool write_held();
 
   int fd_ = -1;
   int error_ = 0;
   bool regular_ = false;  // a regular file, which can be emptied and cut back
   bool is_the_input_ = false;
   std::uint64_t committed_ = 0;  // bytes of whole entries written
+  std::vector<char> held_;       // entries handed in since the last write
+  std::vector<std::size_t> held_ends_;
 };
 
 // Writes "satsweep: <what>: <reason>" and a line end on standard error in one write.

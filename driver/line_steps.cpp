@@ -83,8 +83,11 @@ bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, st
 }
 
 bool commit_entry(std::ostream& report, const std::string& entry) {
+  return hand_entry(report, entry) && report.flush();
+}
+
+bool hand_entry(std::ostream& report, const std::string& entry) {
   report.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-  report.flush();
   return static_cast<bool>(report);
 }
 

@@ -29,6 +29,10 @@ bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, st
 // Hands `entry` to the report in one write and flushes it; false when the report failed.
 bool commit_entry(std::ostream& report, const std::string& entry);
 
+// Hands `entry` to the report in one write, to leave with the entries after it at the next flush;
+// false when the report failed.
+bool hand_entry(std::ostream& report, const std::string& entry);
+
 // The seconds as an output stream writes a double in its default format in the classic locale:
 // six significant digits, plain or exponent notation, trailing zeros dropped.
 void append_seconds(std::string& text, double seconds);

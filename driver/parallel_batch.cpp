@@ -37,7 +37,7 @@ class ParallelBatch {
     const PipelineSteps steps{
         [this](std::size_t s) { return read(slots_[s]); },
         [this](std::size_t s, const std::atomic<bool>&) { decide(slots_[s]); },
-        [this](std::size_t s) { return commit(slots_[s]); }};
+        [this](std::size_t s) { return commit(slots_[s]); }, [this] { write_entries(); }};
     install_shared_work(&shared_);
     try {
       run_pipeline({workers_, slots_.size(), limits::kWindowBytes}, steps, &shared_);
@@ -68,9 +68,13 @@ class ParallelBatch {
     slot.error_lines = capture.lines();
   }
 
-  // The error lines of a line, then its entry, as the batch on one thread writes them.
+  // The error lines of a line, then its entry, as the batch on one thread writes them. Entries
+  // decided in a row are held and leave together (write_entries), except that a line's error
+  // lines wait for the entries before it to be written: on one thread those reach the report
+  // before the line is decided, and a standard output that blocks must not keep them from it.
   bool commit(LineSlot& slot) {
     if (slot.error_lines != 0) {
+      write_entries();
       write_error_lines(slot.error_lines);
       flush_error_lines();
     }
@@ -79,9 +83,14 @@ class ParallelBatch {
       return false;
     }
     ++outcome_.lines;
-    if (!outcome_.report_failed && !commit_entry(report_, slot.text)) outcome_.report_failed = true;
+    if (!outcome_.report_failed && !hand_entry(report_, slot.text)) outcome_.report_failed = true;
     if (slot.text.capacity() > limits::kKeptBufferBytes) slot.text = std::string();
     return true;
+  }
+
+  // Writes the entries held since the last write, in one write.
+  void write_entries() {
+    if (!outcome_.report_failed && !report_.flush()) outcome_.report_failed = true;
   }
 
   std::istream& input_;

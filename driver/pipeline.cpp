@@ -17,7 +17,9 @@ namespace {
 // Threads that sleep until a condition over atomics holds. A thread that changes what a condition
 // reads stores the change before it looks for sleepers, and a sleeper counts itself before it
 // checks the condition (both sequentially consistent), so one of the two always sees the other:
-// no wake-up is lost, and none costs a system call while nobody sleeps.
+// no wake-up is lost, and none costs a system call while nobody sleeps. A thread looks a few
+// times before it sleeps: short lines come faster than a sleeper is woken (limits.h has the
+// figures).
 class Bed {
  public:
   template <typename Ready>
@@ -76,6 +78,9 @@ class Pipeline {
   bool admitted(std::size_t weight) const;
   bool head_decided() const;
   void commit_in_order();
+  void end_commits() {
+    if (steps_.end_commits) steps_.end_commits();
+  }
   void run_serially();
   void fail(std::exception_ptr error);
   void stop();
@@ -229,12 +234,15 @@ void Pipeline::commit_in_order() {
       weight_in_flight_.fetch_sub(weight_[slot_of(head)]);
       committed_.store(head + 1);
       if (!go_on) {
+        end_commits();
         stop();
         return;
       }
     }
+    // The room the row leaves is the reader's while the row is written.
     admit_.wake_one();
     idle_.wake_one();
+    end_commits();
   }
   stop();
 }
@@ -243,7 +251,9 @@ void Pipeline::run_serially() {
   for (;;) {
     if (!steps_.read(0)) return;
     steps_.decide(0, stop_);
-    if (!steps_.commit(0)) return;
+    const bool go_on = steps_.commit(0);
+    end_commits();
+    if (!go_on) return;
   }
 }
 

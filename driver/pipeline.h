@@ -1,9 +1,10 @@
 // Items read in order, decided on several threads at once and committed in order again.
 //
 // Worker threads take turns reading the next item, then decide it; the calling thread commits
-// each item as soon as it and every item before it are decided. Items read and not yet committed
-// are "in flight"; the pipeline keeps them within a number of items and a total weight (their
-// bytes), so memory does not grow with the length of the input.
+// each item as soon as it and every item before it are decided, every such item in a row, and
+// then ends the row (so that the steps may write the row's items together) before it waits. Items
+// read and not yet committed are "in flight"; the pipeline keeps them within a number of items and
+// a total weight (their bytes), so memory does not grow with the length of the input.
 #pragma once
 
 #include <atomic>
@@ -32,6 +33,10 @@ struct PipelineSteps {
   // Commits the item in `slot`, on the calling thread, in input order. False stops the run: no
   // later item is committed and no more are read.
   std::function<bool(std::size_t slot)> commit;
+  // Optional. Called on the calling thread once it has committed every item that was decided in
+  // a row, before it waits for the next or the run ends (also after a commit that stopped it):
+  // what the commits held back leaves here, so it never waits for a later item's decision.
+  std::function<void()> end_commits;
 };
 
 // Returns once every item read is committed or the run has stopped, with every worker ended. An

@@ -46,7 +46,7 @@ class FakeInput {
   PipelineSteps steps() {
     return {[this](std::size_t slot) { return read(slot); },
             [this](std::size_t slot, const std::atomic<bool>&) { decide(slot); },
-            [this](std::size_t slot) { return commit(slot); }};
+            [this](std::size_t slot) { return commit(slot); }, [this] { end_commits(); }};
   }
 
   std::vector<std::size_t> weights;
@@ -56,6 +56,7 @@ class FakeInput {
 
   std::mutex mutex;
   std::vector<std::size_t> committed;
+  std::size_t ended = 0;  // items committed when the last row was ended
   std::size_t reads = 0;
   std::size_t max_items_in_flight = 0;
   std::size_t max_weight_in_flight = 0;  // seen when a decision starts
@@ -97,6 +98,11 @@ class FakeInput {
     return item != stop_after;
   }
 
+  void end_commits() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    ended = committed.size();
+  }
+
   std::vector<std::size_t> slot_item_;
   std::size_t last_started_ = 0;
 };
@@ -114,6 +120,7 @@ TEST(Pipeline, CommitsEveryItemOnceInInputOrderWithinItsBounds) {
     FakeInput input(300, limits.max_items, static_cast<std::uint32_t>(workers));
     run_pipeline(limits, input.steps());
     EXPECT_EQ(input.committed, first_items(300));
+    EXPECT_EQ(input.ended, 300U) << "the last row was never ended";
     EXPECT_TRUE(input.faults.empty()) << input.faults.front();
     EXPECT_LE(input.max_items_in_flight, limits.max_items);
     EXPECT_LE(input.max_weight_in_flight, limits.max_weight);
@@ -151,6 +158,7 @@ TEST(Pipeline, StopsAtTheFirstFailedCommit) {
     input.stop_after = 40;
     run_pipeline(limits, input.steps());
     EXPECT_EQ(input.committed, first_items(41));
+    EXPECT_EQ(input.ended, 41U) << "the row of the failed commit was never ended";
     EXPECT_LE(input.reads, 41 + limits.max_items);
   }
 }
@@ -163,10 +171,12 @@ TEST(Pipeline, RethrowsAFailedDecisionAfterEveryWorkerEnded) {
   EXPECT_TRUE(input.faults.empty());
 }
 
-// Item 1's decision waits until item 0 is committed: the commit must not wait for more items.
+// Item 1's decision waits until item 0 is committed and its row ended: neither may wait for more
+// items.
 TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
   std::mutex mutex;
   std::condition_variable changed;
+  bool first_held = false;
   bool first_committed = false;
   bool waited_in_vain = false;
   std::size_t reads = 0;
@@ -184,9 +194,13 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
                             },
                             [&](std::size_t slot) {
                               const std::lock_guard<std::mutex> lock(mutex);
-                              if (item_of[slot] == 0) first_committed = true;
-                              changed.notify_all();
+                              if (item_of[slot] == 0) first_held = true;
                               return true;
+                            },
+                            [&] {
+                              const std::lock_guard<std::mutex> lock(mutex);
+                              first_committed = first_held;
+                              changed.notify_all();
                             }};
   run_pipeline({2, 4, 10}, steps);
   EXPECT_TRUE(first_committed);
@@ -252,7 +266,7 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
                                 ++tasks_run;
                               });
                             },
-                            [&](std::size_t) { return true; }};
+                            [&](std::size_t) { return true; }, nullptr};
   run_pipeline({4, 8, 10}, steps, &work);
   EXPECT_EQ(tasks_run, 64U);
   EXPECT_GT(helpers.size(), 1U);
@@ -289,7 +303,8 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
                             [&](std::size_t) {
                               if (blocked_here(SIGTERM)) ++blocked_in_commits;
                               return true;
-                            }};
+                            },
+                            nullptr};
   ASSERT_FALSE(blocked_here(SIGTERM));
   run_pipeline({3, 8, 100}, steps);
   EXPECT_EQ(unblocked_in_workers, 0);
