@@ -189,28 +189,42 @@ TEST(DiskFull, SmallFileSystemKeepsTheEntriesWritten) {
 
 // The same fault anywhere: a limit on the size of the files that the program writes. The runner
 // leaves SIGXFSZ at its default action, which would end the program at the first write past it.
-TEST(DiskFull, FileSizeLimitKeepsTheEntriesWritten) {
-  const ScratchDir dir;
-  const ScratchDir out;
-  std::uint64_t error_count = 0;
-  const std::vector<ExpectedEntry> entries = filling_entries(error_count);
-  dir.write_file("input_date.txt", input_of(entries));
-  RunOptions options;
-  options.working_dir = dir.path();
-  options.stdout_kind = StdoutKind::kFile;
-  options.stdout_file = out / "stdout.txt";
-  options.file_size_limit = 40000;
+// On several CPUs the short lines are decided in rows whose entries leave in one write, which the
+// limit stops part way: the report is still cut back only to the last whole entry, as on one.
+class FileSizeLimit : public testing::TestWithParam<std::size_t> {};
 
-  const RunResult run = run_satsweep(options);
+TEST_P(FileSizeLimit, KeepsTheEntriesWritten) {
+  if (const std::string why = cpus_missing(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  for (const std::uint64_t limit : {40000, 40033}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const ScratchDir dir;
+    const ScratchDir out;
+    std::uint64_t error_count = 0;
+    const std::vector<ExpectedEntry> entries = filling_entries(error_count);
+    dir.write_file("input_date.txt", input_of(entries));
+    RunOptions options;
+    options.working_dir = dir.path();
+    options.stdout_kind = StdoutKind::kFile;
+    options.stdout_file = out / "stdout.txt";
+    options.file_size_limit = limit;
+    options.cpus = first_cpus(GetParam());
 
-  EXPECT_TRUE(run.exited_with(1)) << describe(run);
-  EXPECT_EQ(run.stderr_bytes, message("result.txt", "File too large"));
-  const std::string report = dir.read_file("result.txt").value_or("");
-  EXPECT_LE(report.size(), options.file_size_limit);
-  EXPECT_GT(report.size() + 100, options.file_size_limit) << "cut back further than an entry";
-  expect_cut_report(report, entries);
-  EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(error_count));
+    const RunResult run = run_satsweep(options);
+
+    EXPECT_TRUE(run.exited_with(1)) << describe(run);
+    EXPECT_EQ(run.stderr_bytes, message("result.txt", "File too large"));
+    const std::string report = dir.read_file("result.txt").value_or("");
+    EXPECT_LE(report.size(), limit);
+    EXPECT_GT(report.size() + 100, limit) << "cut back further than an entry";
+    expect_cut_report(report, entries);
+    EXPECT_EQ(out.read_file("stdout.txt").value_or(""), error_lines(error_count));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cpus, FileSizeLimit, testing::Values(1, 8),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "Cpus" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace satsweep::test

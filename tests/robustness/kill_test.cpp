@@ -1,5 +1,5 @@
-// A run ended by a signal at any moment leaves a report of whole entries: each entry leaves in
-// one write and reaches the file before the next line is decided, so nothing finished waits in a
+// A run ended by a signal at any moment leaves a report of whole entries: entries leave in whole
+// writes as soon as they and every entry before them are decided, so nothing finished waits in a
 // buffer and no entry is half written.
 
 #include <fcntl.h>
@@ -42,13 +42,19 @@ std::uintmax_t size_of(const std::filesystem::path& file) {
 }
 
 // The program is stopped inside a search: its standard output is a pipe that nobody reads, and
-// the fourth line owes far more error lines than the pipe holds.
-TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
-  const std::vector<ExpectedEntry> entries = {{"a*!b", true},
-                                              {"a*!a", false},
-                                              {"(a+b)*c", true},
-                                              {std::string(100'000, '(') + "a*!a", false},
-                                              {"a", true}};
+// the fourth line owes far more error lines than the pipe holds. The entries before it are on
+// disk all the same; with a long first line, on several CPUs, the lines after it are decided by
+// the time it is, so all of them are ready at once, and the entries before the fourth still may
+// not wait for its error lines.
+class KilledWhileStdoutIsFull : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(KilledWhileStdoutIsFull, KeepsTheEntriesBefore) {
+  const std::vector<ExpectedEntry> entries = {
+      {GetParam() == 0 ? "a*!b" : "a" + std::string(GetParam(), ' ') + "*!b", true},
+      {"a*!a", false},
+      {"(a+b)*c", true},
+      {std::string(100'000, '(') + "a*!a", false},
+      {"a", true}};
   const ScratchDir dir;
   dir.write_file("input_date.txt", input_of(entries));
   int ends[2];
@@ -74,6 +80,11 @@ TEST(Killed, InsideASearchKeepsTheEntriesBefore) {
   EXPECT_EQ(match.whole_entries, 3U) << match.fault;
   EXPECT_TRUE(match.tail_empty);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstLine, KilledWhileStdoutIsFull, testing::Values(0, 2'000'000),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return info.param == 0 ? std::string("Short") : std::string("Long");
+                         });
 
 class KilledInAStream : public testing::TestWithParam<int> {
  protected:
