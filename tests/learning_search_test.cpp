@@ -133,9 +133,11 @@ TEST(LearningSearch, RunInPiecesGivesTheWholeSearchsOutcome) {
     for (const bool first_true : {true, false}) {
       const SearchOutcome whole = learning_search(program, first_true);
       LearningRun run(program, first_true);
+      // Pieces that start at 20 us and double, as the turns on one thread do: on a slow machine
+      // a piece of fixed length might never get past the solver's own start.
       std::optional<SearchOutcome> pieces;
-      while (!(pieces = run.run_until(std::chrono::steady_clock::now() +
-                                      std::chrono::microseconds(20)))) {
+      for (std::chrono::microseconds piece(20);
+           !(pieces = run.run_until(std::chrono::steady_clock::now() + piece)); piece *= 2) {
         ++cut_short;
       }
       ASSERT_EQ(pieces->found, whole.found) << "seed " << seed;
