@@ -44,7 +44,8 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 inline constexpr double kSweepRestMargin = 1.5;
 
 // High variables fixed by the slices the sweep is cut into for its turns: a turn that runs out
-// inside a slice loses that slice's work, at most a 64th of the walk.
+// inside a slice loses that slice's work, at most a 16th of the walk, and each slice sets its
+// registers and its floor up again. 4 and 6 measured the same on K7.
 inline constexpr std::int32_t kTurnSliceBits = 4;
 
 // Beside the shared sweep's slices, the learning search may take this share (1/8) of the plain
