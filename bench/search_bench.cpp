@@ -23,6 +23,7 @@
 
 namespace {
 
+using satsweep::AssignmentSearch;
 using satsweep::bench::PreparedLine;
 
 bool decide(const PreparedLine& p, AssignmentSearch search) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a test file under tests/ is named by no CMakeLists.txt there: a test that no target
-# builds never runs, and nothing else would say so.
+# Fails when a test file (tests/*_test.cpp, bench/test_*.py) is named by no CMakeLists.txt under
+# tests/: a test that no target builds or runs never runs, and nothing else would say so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,7 @@ while IFS= read -r file; do
     echo "no target builds $file"
     missing=1
   fi
-done < <(git ls-files -- 'tests/*_test.cpp')
+done < <(git ls-files -- 'tests/*_test.cpp' 'bench/test_*.py')
 if ((missing)); then
   exit 1
 fi
