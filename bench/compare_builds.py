@@ -76,6 +76,11 @@ def compare_family(name: str, args, scratch: Path) -> List[str]:
 
 def main() -> int:
     args = parse_args()
+    # The programs run in a scratch folder, where a relative path would name nothing.
+    for build in (args.before, args.after):
+        if not build.is_file():
+            sys.exit(f"compare_builds.py: no program at {build}")
+    args.before, args.after = args.before.resolve(), args.after.resolve()
     header = ["family", "lines", "wall before", "wall after", "after / before",
               "Time : before", "Time : after", "after / before", "verdicts"]
     rows = []
