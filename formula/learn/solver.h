@@ -7,6 +7,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace satsweep {
 
@@ -44,6 +45,10 @@ class Solver {
   void clause(std::initializer_list<int> literals) {
     for (int lit : literals) solver_->add(lit);
     solver_->add(0);
+  }
+  // Clauses one after another, each ended by 0.
+  void add_clauses(const std::vector<int>& literals) {
+    for (int lit : literals) solver_->add(lit);
   }
   void reserve(int variables) { solver_->reserve(variables); }
   void prefer_false(int variable) { solver_->phase(-variable); }
