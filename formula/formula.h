@@ -19,7 +19,11 @@
 //     block_eval.h, block_registers.h, lanes.h   the block interpreter, its registers and lanes
 //     small_search.h/cpp   texts over at most six variables, evaluated straight from the text
 //     shared_search.h/cpp  one sweep cut into slices for idle threads; slice_outcomes.h
-//   learn/       learning_search.h/cpp: clause learning, for what the sweep cannot prune
+//     slice_walk.h/cpp     one sweep cut into slices taken in turns on one thread
+//   learn/       clause learning, for what the sweep cannot prune
+//     learning_search.h/cpp  the search, run whole or in turns, and the first true assignment
+//     encode.h/cpp         the program as clauses
+//     solver.h/cpp         the solver, quiet and stopped by a deadline or a cancel flag
 //   search.h/cpp the policy: search_assignments, and which search decides a program
 //   outcome.h    what a search settles, and the saturating counts it is kept in
 //
