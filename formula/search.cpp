@@ -168,16 +168,17 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
          plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
-// The time that would let the sweep finish, with a margin, when its rate so far says that is no
-// more than the learning search has had: then the turn after is spared. 0 otherwise, or while no
-// slice is done. The walk's rate is far from even where it prunes, so the estimate only lengthens
+// The time that would let the sweep finish, with a margin, when its rate so far says that is
+// within limits::kSweepRestReach of what the learning search has had: then the turn after is
+// spared. 0 otherwise, or while no slice is done. The walk's rate is far from even where it prunes, so the estimate only lengthens
 // a turn; it never shortens one.
 double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
                   std::chrono::nanoseconds learnt) {
   const double done = walk.done();
   if (done <= 0) return 0;
   const double rest = static_cast<double>(swept.count()) * (1 - done) / done;
-  return rest <= static_cast<double>(learnt.count()) ? limits::kSweepRestMargin * rest : 0;
+  const double reach = limits::kSweepRestReach * static_cast<double>(learnt.count());
+  return rest <= reach ? limits::kSweepRestMargin * rest : 0;
 }
 
 // The learning search and the sweep in turns of doubling length, each going on from where it

@@ -38,9 +38,14 @@ inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
 
-// Once the sweep's rate says its rest takes no longer than the learning search has had, its next
-// turn is that rest times this margin, sparing the turns between: on parities, which only the
-// sweep decides and at an even rate, a line then costs about 1.5 times the sweep alone, not 2.
+// Once the sweep's rate says its rest takes no longer than kSweepRestReach times what the learning
+// search has had, its next turn is that rest times kSweepRestMargin, sparing the turns between:
+// on parities, which only the sweep decides and at an even rate, a line then costs about 1.5 times
+// the sweep alone, not 2. A reach of 3 against 1, one CPU, medians of 5: dense random clauses
+// (K7, K5) 0.72 to 0.73 of the time, HARD 0.77, CMP 0.71, other families within noise; a reach of
+// 4 or 6 gave little more on those and cost DISTRIB (which the learning search decides while the
+// sweep's early slices look quick) 1.12 to 1.21.
+inline constexpr double kSweepRestReach = 3.0;
 inline constexpr double kSweepRestMargin = 1.5;
 
 // High variables fixed by the slices the sweep is cut into for its turns: a turn that runs out
