@@ -8,6 +8,7 @@
 #include "driver/files.h"
 #include "driver/line_steps.h"
 #include "driver/parallel_batch.h"
+#include "driver/progress_line.h"
 #include "platform/cpus.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
@@ -20,8 +21,8 @@ constexpr const char* kInputName = "input_date.txt";
 constexpr const char* kReportName = "result.txt";
 
 // The plain loop: each line read, decided and committed before the next is read.
-BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report,
-                                AssignmentSearch search) {
+BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report, AssignmentSearch search,
+                                LineCounter* lines_done) {
   BatchOutcome outcome;
   std::vector<std::int32_t> values;
   std::string line;
@@ -34,6 +35,7 @@ BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report,
     }
     ++outcome.lines;
     if (!outcome.report_failed && !commit_entry(report, line)) outcome.report_failed = true;
+    count_lines_done(lines_done, outcome.lines);
   }
   return outcome;
 }
@@ -41,11 +43,12 @@ BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report,
 }  // namespace
 
 BatchOutcome run_batch(std::istream& input, std::ostream& report, AssignmentSearch search,
-                       std::size_t cpus) {
+                       std::size_t cpus, LineCounter* lines_done) {
   const std::ios::iostate old_exceptions = input.exceptions();
   input.exceptions(std::ios::badbit);
-  const BatchOutcome outcome = cpus > 1 ? run_batch_in_parallel(input, report, search, cpus)
-                                        : run_batch_in_order(input, report, search);
+  const BatchOutcome outcome = cpus > 1
+                                   ? run_batch_in_parallel(input, report, search, cpus, lines_done)
+                                   : run_batch_in_order(input, report, search, lines_done);
   input.clear();
   input.exceptions(old_exceptions);
   return outcome;
@@ -57,7 +60,11 @@ int run_batch(AssignmentSearch search) {
   std::istream input(&input_file);
   std::ostream report(&report_file);
   fit_threads_to_memory_limit();
-  const BatchOutcome outcome = run_batch(input, report, search, threads_for(usable_cpus()));
+  // Started once the lock is taken: two runs in one folder never show their lines at once.
+  ProgressLine progress;
+  const BatchOutcome outcome =
+      run_batch(input, report, search, threads_for(usable_cpus()), progress.counter());
+  progress.stop();
 
   int status = 0;
   if (input_file.error() != 0) tell(kInputName, std::strerror(input_file.error()));

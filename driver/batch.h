@@ -7,6 +7,7 @@
 // are still decided, since their error lines on standard output are part of what a run shows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -24,17 +25,27 @@ struct BatchOutcome {
   std::uint64_t out_of_memory = 0;  // the line (from 1) that memory did not suffice for, or 0
 };
 
+// The lines committed so far, for a thread that shows the run's progress.
+using LineCounter = std::atomic<std::uint64_t>;
+
+// Stores `lines` in `counter`, if there is one: relaxed, since the reader only shows the number.
+inline void count_lines_done(LineCounter* counter, std::uint64_t lines) {
+  if (counter != nullptr) counter->store(lines, std::memory_order_relaxed);
+}
+
 // Reads lines from `input` until its end, decides each and writes its entry to `report` in one
 // write, flushed. Stops at a line that cannot be read or decided for lack of memory. Writes
 // nothing to standard error: the caller tells what the outcome means. With one CPU each line is
 // decided after the previous entry is written; with more, lines are read and decided ahead on
 // as many threads (parallel_batch.h), and the report, the error lines and the outcome are the
-// same.
+// same. `lines_done`, when given, follows BatchOutcome::lines as each entry is committed.
 BatchOutcome run_batch(std::istream& input, std::ostream& report,
-                       AssignmentSearch search = search_assignments, std::size_t cpus = 1);
+                       AssignmentSearch search = search_assignments, std::size_t cpus = 1,
+                       LineCounter* lines_done = nullptr);
 
 // Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
-// the input, and tells on standard error what went wrong. Returns the exit status: 1 when the
+// the input, shows its progress on standard error when that is a terminal and the run is long
+// (progress_line.h), and tells there what went wrong. Returns the exit status: 1 when the
 // report could not be written or is the input, or a line did not fit in memory, else 0. It uses
 // every CPU the process may run on. Benchmarks swap in another `search`.
 int run_batch(AssignmentSearch search = search_assignments);

@@ -26,11 +26,12 @@ struct LineSlot {
 class ParallelBatch {
  public:
   ParallelBatch(std::istream& input, std::ostream& report, AssignmentSearch search,
-                std::size_t workers)
+                std::size_t workers, LineCounter* lines_done)
       : input_(input),
         report_(report),
         search_(search),
         workers_(workers),
+        lines_done_(lines_done),
         slots_(limits::kLinesPerWorker * workers) {}
 
   BatchOutcome run() {
@@ -84,6 +85,7 @@ class ParallelBatch {
     }
     ++outcome_.lines;
     if (!outcome_.report_failed && !hand_entry(report_, slot.text)) outcome_.report_failed = true;
+    count_lines_done(lines_done_, outcome_.lines);
     if (slot.text.capacity() > limits::kKeptBufferBytes) slot.text = std::string();
     return true;
   }
@@ -97,6 +99,7 @@ class ParallelBatch {
   std::ostream& report_;
   AssignmentSearch search_;
   std::size_t workers_;
+  LineCounter* lines_done_;
   std::vector<LineSlot> slots_;
   SharedWork shared_;
   bool input_over_ = false;  // read on one thread at a time
@@ -106,8 +109,9 @@ class ParallelBatch {
 }  // namespace
 
 BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
-                                   AssignmentSearch search, std::size_t workers) {
-  return ParallelBatch(input, report, search, workers).run();
+                                   AssignmentSearch search, std::size_t workers,
+                                   LineCounter* lines_done) {
+  return ParallelBatch(input, report, search, workers, lines_done).run();
 }
 
 }  // namespace satsweep

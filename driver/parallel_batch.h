@@ -10,10 +10,11 @@
 
 namespace satsweep {
 
-// As run_batch(input, report, search), with `workers` threads deciding lines (at least 2 make
-// sense; the batch on one thread is the plain loop). While it runs, a search may offer shares of
-// a hard line to idle workers.
+// As run_batch(input, report, search, 1, lines_done), with `workers` threads deciding lines (at
+// least 2 make sense; the batch on one thread is the plain loop). While it runs, a search may
+// offer shares of a hard line to idle workers.
 BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
-                                   AssignmentSearch search, std::size_t workers);
+                                   AssignmentSearch search, std::size_t workers,
+                                   LineCounter* lines_done = nullptr);
 
 }  // namespace satsweep

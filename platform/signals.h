@@ -3,6 +3,7 @@
 // signals_posix.cpp and signals_windows.cpp implement it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace satsweep::platform {
@@ -24,6 +25,12 @@ class EntryWrite {
   EntryWrite(const EntryWrite&) = delete;
   EntryWrite& operator=(const EntryWrite&) = delete;
 };
+
+// From now until it is called with 0, a signal that ends the run first blanks the first `columns`
+// columns of the terminal line on standard error (blank_standard_error_line), so that a progress
+// line shown there does not outlive the run; on Windows, so do Ctrl+C, Ctrl+Break and closing the
+// console. Any thread may call it.
+void blank_line_when_ending(std::size_t columns);
 
 // Runs `start_threads` with the ending signals blocked on this thread, then unblocks them: the
 // threads it starts begin with them blocked, so that they reach the thread that commits entries

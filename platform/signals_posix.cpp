@@ -1,8 +1,11 @@
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "platform/signals.h"
+#include "platform/terminal.h"
 
 namespace satsweep::platform {
 namespace {
@@ -12,6 +15,20 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t writing_entry = 0;  // an entry is being written
 volatile std::sig_atomic_t deferred_signal = 0;
 
+// Set by the thread that shows the progress line, read by the handler.
+std::atomic<std::size_t> columns_to_blank{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free, "read in a signal handler");
+
+// Ends the process as `signal` does by default, the progress line blanked first: the shell's
+// prompt would otherwise be written over it. Blanking is only writes, which are safe here.
+void end_with(int signal) {
+  const int saved_errno = errno;
+  blank_standard_error_line(columns_to_blank.load());
+  errno = saved_errno;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 // The kernel copies a write into a file page by page and stops between two pages for a signal
 // that ends the process, which would leave part of an entry on disk. So while an entry is being
 // written an ending signal only marks itself; it takes its default action once the write is done.
@@ -20,8 +37,7 @@ void on_ending_signal(int signal) {
     deferred_signal = signal;
     return;
   }
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  end_with(signal);
 }
 
 }  // namespace
@@ -47,11 +63,10 @@ EntryWrite::EntryWrite() { writing_entry = 1; }
 
 EntryWrite::~EntryWrite() {
   writing_entry = 0;
-  if (deferred_signal != 0) {
-    std::signal(deferred_signal, SIG_DFL);
-    std::raise(deferred_signal);
-  }
+  if (deferred_signal != 0) end_with(deferred_signal);
 }
+
+void blank_line_when_ending(std::size_t columns) { columns_to_blank.store(columns); }
 
 void with_ending_signals_blocked(const std::function<void()>& start_threads) {
   sigset_t ending;

@@ -185,4 +185,18 @@ inline constexpr int kSpinsBeforeSleep = 64;
 // with stacks of 24 KiB.
 inline constexpr std::size_t kThreadStackBytes = std::size_t{1} << 20;
 
+// --- the progress line on a terminal (driver/progress_line.cpp) ------------------------------
+
+// How long a run goes before its progress line appears on standard error, when that is a
+// terminal: most runs end sooner and leave the terminal as they found it.
+inline constexpr std::chrono::milliseconds kProgressDelay = std::chrono::seconds(1);
+
+// How often the line is rewritten, from a timer, so that it moves on while a line takes minutes:
+// four times a second reads as live, and each rewrite is one write of less than a hundred bytes.
+inline constexpr std::chrono::milliseconds kProgressInterval = std::chrono::milliseconds(250);
+
+// Columns. The width taken for a terminal that does not tell its own: the line stays shorter, 79
+// columns at most, so that it never wraps on the narrowest common terminal.
+inline constexpr std::size_t kAssumedTerminalColumns = 80;
+
 }  // namespace satsweep::limits
