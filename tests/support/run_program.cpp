@@ -6,9 +6,11 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,6 +90,38 @@ Pipe prepare_stdout(const RunOptions& options) {
       break;
   }
   return out;
+}
+
+// A pseudo-terminal: `read` its primary side, `write` the secondary that the child gets. Raw, so
+// that no line end is translated, and as wide as `columns` says (0: it tells no width).
+Pipe open_terminal(unsigned short columns) {
+  Pipe terminal{};
+  terminal.read = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal.read < 0) throw_errno("posix_openpt");
+  fcntl(terminal.read, F_SETFD, FD_CLOEXEC);
+  const char* name = grantpt(terminal.read) == 0 && unlockpt(terminal.read) == 0
+                         ? ptsname(terminal.read)
+                         : nullptr;
+  if (name != nullptr) terminal.write = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal.write < 0) {
+    const int error = errno;
+    close_fd(terminal.read);
+    errno = error;
+    throw_errno("open the secondary side of a pseudo-terminal");
+  }
+  termios mode{};
+  tcgetattr(terminal.write, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(terminal.write, TCSANOW, &mode);
+  winsize size{};
+  size.ws_col = columns;
+  ioctl(terminal.write, TIOCSWINSZ, &size);
+  return terminal;
+}
+
+Pipe prepare_stderr(const RunOptions& options) {
+  return options.stderr_kind == StderrKind::kTerminal ? open_terminal(options.terminal_columns)
+                                                      : make_pipe();
 }
 
 // What the child needs, prepared before fork so that the child only calls async-signal-safe
@@ -252,12 +286,20 @@ pid_t start_child(const std::string& program, const RunOptions& options, Pipe& o
   return pid;
 }
 
+std::size_t occurrences(const std::string& bytes, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const RunOptions& options) {
   const Clock::time_point start = Clock::now();
   Pipe out = prepare_stdout(options);
-  Pipe err = make_pipe();
+  Pipe err = prepare_stderr(options);
   const pid_t pid = start_child(program, options, out, err.write);
 
   RunResult result;
@@ -284,7 +326,7 @@ StartedProgram::StartedProgram(const std::string& program, const RunOptions& opt
     throw std::invalid_argument("a started program's standard output is not captured");
   }
   Pipe out = prepare_stdout(options);
-  Pipe err = make_pipe();
+  Pipe err = prepare_stderr(options);
   stderr_fd_ = err.read;
   pid_ = start_child(program, options, out, err.write);
   close_fd(out.read);
@@ -299,10 +341,10 @@ StartedProgram::~StartedProgram() {
   close_fd(stderr_fd_);
 }
 
-bool StartedProgram::wait_for_stderr(std::string_view text) {
+bool StartedProgram::wait_for_stderr(std::string_view text, std::size_t times) {
   const Clock::time_point give_up = Clock::now() + std::chrono::minutes(1);
   char buffer[4096];
-  while (stderr_bytes_.find(text) == std::string::npos) {
+  while (occurrences(stderr_bytes_, text) < times) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
     if (stderr_fd_ < 0 || left.count() <= 0) return false;
     pollfd p{stderr_fd_, POLLIN, 0};

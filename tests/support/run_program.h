@@ -31,6 +31,11 @@ enum class StdoutKind {
   kDescriptor,       // RunOptions::stdout_fd as it is (the caller keeps and closes it)
 };
 
+enum class StderrKind {
+  kCapture,   // a pipe that is read to its end; the bytes land in RunResult::stderr_bytes
+  kTerminal,  // a pseudo-terminal in raw mode, so its bytes pass unchanged; they land there too
+};
+
 struct RunOptions {
   std::filesystem::path working_dir;  // the program's working directory
   std::vector<std::string> args;      // arguments after argv[0]
@@ -38,6 +43,8 @@ struct RunOptions {
   StdoutKind stdout_kind = StdoutKind::kCapture;
   std::filesystem::path stdout_file;  // for kFile
   int stdout_fd = -1;                 // for kDescriptor
+  StderrKind stderr_kind = StderrKind::kCapture;
+  unsigned short terminal_columns = 0;  // the width the terminal tells for kTerminal, 0 for none
   // Largest size in bytes of a file the program writes (RLIMIT_FSIZE), 0 for none. The child
   // starts with SIGXFSZ at its default action, so the program must ignore it itself.
   std::uint64_t file_size_limit = 0;
@@ -59,7 +66,7 @@ struct RunResult {
   int term_signal = 0;       // the signal that ended it, 0 when it exited
   bool timed_out = false;    // killed because it outlived RunOptions::timeout
   std::string stdout_bytes;  // filled for the two capturing kinds only
-  std::string stderr_bytes;  // always captured (sanitizer reports land here)
+  std::string stderr_bytes;  // always captured, on a pipe or a terminal (sanitizer reports too)
   long peak_rss_kib = 0;     // includes the forked copy of the caller that started the program
   double wall_seconds = 0;   // from just before the start to the end
 
@@ -83,7 +90,8 @@ std::vector<int> first_cpus(std::size_t count);
 std::string cpus_missing(std::size_t count);
 
 // A program started in the background, for tests that act while it runs (kill it, hold a lock).
-// Standard output cannot be captured this way; standard error is a pipe that `finish` reads.
+// Standard output cannot be captured this way; standard error is a pipe (or a terminal) that
+// `finish` reads.
 class StartedProgram {
  public:
   StartedProgram(const std::string& program, const RunOptions& options);
@@ -92,9 +100,9 @@ class StartedProgram {
   StartedProgram& operator=(const StartedProgram&) = delete;
 
   pid_t pid() const { return pid_; }
-  // Reads standard error until it holds `text`; false when the program ended or a minute passed
-  // first.
-  bool wait_for_stderr(std::string_view text);
+  // Reads standard error until it holds `text` (`times` times over); false when the program ended
+  // or a minute passed first.
+  bool wait_for_stderr(std::string_view text, std::size_t times = 1);
   // Reads standard error to its end and waits for the program.
   RunResult finish();
 
