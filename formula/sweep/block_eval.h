@@ -154,6 +154,9 @@ class FloorMeter {
         searched_(static_cast<std::size_t>(high), 0),
         swept_(static_cast<std::size_t>(high), 0) {}
 
+  // The walk's high variables, the depths judged.
+  std::int32_t depths() const { return high_; }
+
   bool evaluate_plainly(std::int32_t depth) {
     if (floor_from_ >= 0) return depth >= floor_from_;
     const auto d = static_cast<std::size_t>(depth);

@@ -62,7 +62,8 @@ class ConjunctWalk {
   const std::vector<Conjunct>& conjuncts_;
   BlockRegisters<W> regs_;
   SweepBudget& budget_;
-  FloorMeter meter_;
+  FloorMeter own_meter_;
+  FloorMeter& meter_;  // own_meter_, or the plan's
   SweepSlice slice_;
   std::uint64_t useful_before_;
   std::int32_t variables_;
@@ -82,13 +83,15 @@ ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct
       conjuncts_(conjuncts),
       regs_(program),
       budget_(budget),
-      meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
+      own_meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
+      meter_(plan.meter != nullptr ? *plan.meter : own_meter_),
       slice_(plan.slice),
       useful_before_(plan.useful_before),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       completed_(static_cast<std::size_t>(regs_.high)),
       live_(static_cast<std::size_t>(regs_.high + 1) * W) {
+  assert(meter_.depths() == regs_.high);  // a plan's meter is made for its program
   for (std::size_t c = 0; c < conjuncts.size(); ++c) {
     if (conjuncts[c].is_clause) {
       add_clause(conjuncts[c]);

@@ -21,11 +21,13 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "formula/learn/learning_search.h"
+#include "formula/sweep/block_eval.h"
 #include "formula/sweep/slice_outcomes.h"
 #include "runtime/limits.h"
 #include "runtime/shared_work.h"
@@ -89,10 +91,34 @@ class SharedSearch {
     SweepPlan plan = plan_;
     plan.slice = {kSliceBits, slice};
     plan.useful_before = UINT64_MAX;  // counted in the whole walk: not for one slice
+    std::unique_ptr<FloorMeter> meter = take_meter();
+    plan.meter = meter.get();
     SweepBudget budget{UINT64_MAX, &cancel};
     const std::optional<SearchOutcome> swept =
         sweep(program_, conjuncts_, first_true_, plan, budget);
+    give_back(std::move(meter));
     if (swept) record(slice, *swept);
+  }
+
+  // A meter that has judged where pruning pays over the slices it went with before, so that a
+  // slice does not judge it afresh: as many meters as threads sweep at once, none shared by two.
+  std::unique_ptr<FloorMeter> take_meter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_meters_.empty()) {
+        std::unique_ptr<FloorMeter> meter = std::move(idle_meters_.back());
+        idle_meters_.pop_back();
+        return meter;
+      }
+    }
+    return std::make_unique<FloorMeter>(high_variables(program_, plan_),
+                                        block_cost<1>(program_.code) * plan_.words,
+                                        plan_.floor_from);
+  }
+
+  void give_back(std::unique_ptr<FloorMeter> meter) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    idle_meters_.push_back(std::move(meter));
   }
 
   // Called with the lock held.
@@ -125,7 +151,8 @@ class SharedSearch {
   const std::size_t slices_;
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
   std::mutex mutex_;
-  SliceOutcomes outcomes_;  // under mutex_
+  SliceOutcomes outcomes_;                                // under mutex_
+  std::vector<std::unique_ptr<FloorMeter>> idle_meters_;  // under mutex_
   bool settled_ = false;
   SearchOutcome result_;
 };

@@ -3,6 +3,7 @@
 
 #include "formula/sweep/slice_walk.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace satsweep {
@@ -12,6 +13,8 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
     : program_(program),
       conjuncts_(conjuncts),
       first_true_(first_true),
+      meter_(std::max(program.variables - plan.lane_bits(), 0),
+             block_cost<1>(program.code) * plan.words, plan.floor_from),
       plan_(plan),
       useful_before_(plan.useful_before),
       slices_(std::size_t{1} << slice_bits),
@@ -20,6 +23,7 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
   assert(slice_bits >= 0 &&
          (slice_bits == 0 || slice_bits <= program.variables - plan.lane_bits()));
   plan_.slice.bits = slice_bits;
+  plan_.meter = &meter_;
 }
 
 void SliceWalk::pass(std::uint64_t assignments) {

@@ -10,6 +10,7 @@
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
 #include "formula/outcome.h"
+#include "formula/sweep/block_eval.h"
 #include "formula/sweep/slice_outcomes.h"
 #include "formula/sweep/sweep.h"
 
@@ -23,6 +24,8 @@ class SliceWalk {
   // it.
   SliceWalk(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
             const SweepPlan& plan, std::int32_t slice_bits);
+  SliceWalk(const SliceWalk&) = delete;  // its plan points at its own meter
+  SliceWalk& operator=(const SliceWalk&) = delete;
 
   // Sweeps slices within `budget`: the sweep's outcome once the slices done settle it, or nothing
   // when the budget ran out first. A slice the budget ran out in is swept again from its start by
@@ -43,6 +46,7 @@ class SliceWalk {
   const Program& program_;
   const std::vector<Conjunct>& conjuncts_;
   bool first_true_;
+  FloorMeter meter_;  // one judgement of where pruning pays, for every slice
   SweepPlan plan_;
   std::uint64_t useful_before_;  // in the whole walk's assignments
   std::size_t slices_;

@@ -39,9 +39,12 @@ class BlockWalk {
         first_true_(first_true),
         regs_(program),
         budget_(budget),
-        meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
+        own_meter_(regs_.high, block_cost<W>(program.code), plan.floor_from),
+        meter_(plan.meter != nullptr ? *plan.meter : own_meter_),
         slice_(plan.slice),
-        useful_before_(plan.useful_before) {}
+        useful_before_(plan.useful_before) {
+    assert(meter_.depths() == regs_.high);  // a plan's meter is made for its program
+  }
   // A slice's prefix stays fixed: the walk starts below it.
   std::optional<SearchOutcome> run() {
     for (std::int32_t v = 0; v < slice_.bits; ++v) {
@@ -65,7 +68,8 @@ class BlockWalk {
   bool first_true_;
   BlockRegisters<W> regs_;
   SweepBudget& budget_;
-  FloorMeter meter_;
+  FloorMeter own_meter_;
+  FloorMeter& meter_;  // own_meter_, or the plan's
   SweepSlice slice_;
   std::uint64_t useful_before_;
   SearchOutcome outcome_;

@@ -18,6 +18,8 @@
 
 namespace satsweep {
 
+class FloorMeter;  // block_eval.h
+
 // The subtree of the walk whose first `bits` high variables (variable 0 the most significant
 // bit of `prefix`) hold the bits of `prefix`; `bits` at most the number of high variables. A
 // sweep of a slice counts its evaluations from the slice's first assignment, so the slices of
@@ -42,6 +44,10 @@ struct SweepPlan {
   // has passed this many assignments from its first (the slice's first), none of them true, it
   // stops, with nothing found and the assignments passed as its evaluations.
   std::uint64_t useful_before = UINT64_MAX;
+  // Where the walk has found that pruning stops paying, kept by a walk swept slice after slice so
+  // that each slice goes on from what the slices before it found; nullptr: each sweep judges
+  // afresh. It must be made for this program and these words.
+  FloorMeter* meter = nullptr;
   // The variables a block's lanes hold; the rest, the high variables, are walked.
   std::int32_t lane_bits() const {
     assert(std::has_single_bit(words) && words <= 8);  // the widths the sweep is built for
