@@ -7,7 +7,7 @@ Then:
     python3 bench/run_families.py [BINARY] [--families U26,S26,...] [--runs 5]
         [--timeout SECONDS] [--max-lines N] [--reference-lines 5] [--seed 1]
         [--long-tokens 100000] [--keep DIR] [--no-compare] [--peer-python /usr/bin/python3]
-        [--peer-timeout 60] [--peer-lines 1000] [--speedup]
+        [--peer-timeout 60] [--peer-lines 1000] [--speedup] [--against REV]
 
 BINARY defaults to build/bench/satsweep; report_only, reference_satsweep, unpruned_satsweep and
 search_bench are taken from the same folder. Every family is generated into a scratch folder with
@@ -29,6 +29,11 @@ run by --peer-python) and unpruned_satsweep decide the same lines (the first --p
 sums of their solving times, medians over the runs, and the ratios satsweep / best solver and
 satsweep / unpruned, each a median of the runs' ratios. A markdown table of them ends the output.
 --speedup adds whole runs on 1, 2, 4 and 8 CPUs (taskset) of HARD, SMALL and EXHAUSTIVE.
+--against REV builds commit REV of this repository (its release preset, in a scratch worktree)
+and runs it after each run of satsweep on the same lines: per family the sums of "Time : " of
+the two, medians over the runs, and here / REV, a median of the runs' ratios; a markdown table of
+them ends the output. Pin the whole script to one CPU (taskset -c N python3 ...) to compare
+the engines alone.
 A run that passes --timeout is killed; its finished lines still count, and the family's other
 runs are skipped.
 """
@@ -61,6 +66,7 @@ FAMILY_ORDER = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN", "MITER", "MITER_OP
 OTHER_FAMILIES = ["HARD", "EXHAUSTIVE"]  # run by --speedup; also by name
 ERROR_LINE_BYTES = 9
 GNU_TIME = Path("/usr/bin/time")
+REPO = BENCH_DIR.parent
 MIB = 1 << 20
 
 
@@ -450,6 +456,8 @@ def parse_args():
                         help="seconds per solver call before it is stopped (0: none)")
     parser.add_argument("--peer-lines", type=int, default=1000,
                         help="lines of a family compared side by side (the first N)")
+    parser.add_argument("--against", metavar="REV",
+                        help="also run a release build of this commit, alternately")
     parser.add_argument("--speedup", action="store_true",
                         help="also the table of 1, 2, 4 and 8 CPUs on HARD, SMALL, EXHAUSTIVE")
     args = parser.parse_args()
@@ -460,21 +468,64 @@ def parse_args():
     return args
 
 
-def run_family(name: str, args, binary: Path, scratch: Path):
+def build_against(rev: str, scratch: Path) -> Path:
+    """The program at commit `rev`, built with its release preset in a worktree under
+    `scratch` (removed by remove_against)."""
+    tree = scratch / "against"
+    quiet = {"check": True, "stdout": subprocess.DEVNULL}
+    subprocess.run(["git", "-C", str(REPO), "worktree", "add", "--detach", str(tree), rev], **quiet)
+    build = tree / "build" / "against"
+    subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=tree, **quiet)
+    subprocess.run(["cmake", "--build", str(build), "--target", "satsweep", "-j",
+                    str(os.cpu_count() or 1)], **quiet)
+    return build / "satsweep"
+
+
+def remove_against(scratch: Path) -> None:
+    tree = scratch / "against"
+    if tree.exists():
+        subprocess.run(["git", "-C", str(REPO), "worktree", "remove", "--force", str(tree)],
+                       check=False)
+
+
+def solving_sum(run: Run) -> float:
+    return sum(e.seconds for e in run.entries)
+
+
+def print_against(family: Family, rev: str, runs: Sequence[Run], theirs: Sequence[Run]):
+    """This build's and REV's sums of "Time : ", and their ratio; returns the table's row."""
+    here = statistics.median(solving_sum(r) for r in runs)
+    there = statistics.median(solving_sum(r) for r in theirs)
+    ratio = statistics.median(solving_sum(a) / solving_sum(b) if solving_sum(b) > 0
+                              else float("nan") for a, b in zip(runs, theirs))
+    verdicts = check_outcomes(family, theirs)
+    print(f"  against {rev}: Time : {seconds(here)} here, {seconds(there)} there,"
+          f" here / there {ratio:.2f} ({verdicts} there)")
+    return [family.name, seconds(there), seconds(here), f"{ratio:.2f}"]
+
+
+def run_family(name: str, args, binary: Path, scratch: Path, against: Optional[Path],
+               against_rows: List[List[str]]):
     """The family's runs, each one satsweep's and, beside it, the solvers' and the unpruned
-    search's; then its figures. Returns its side-by-side summary, if any."""
+    search's, and the build of --against's; then its figures. Returns its side-by-side summary,
+    if any."""
     tools = binary.parent
     family = make_family(name, args, scratch / name, args.long_tokens)
     sliced = comparison_family(family, args)
     runs: List[Run] = []
+    theirs: List[Run] = []
     others = Others()
     for _ in range(args.runs):
         runs.append(run_program(binary, family.folder, args.timeout))
+        if against is not None:
+            theirs.append(run_program(against, family.folder, args.timeout))
         if not args.no_compare:
             run_others(sliced, args, tools / "unpruned_satsweep", others)
         if runs[-1].timed_out:
             break
     print_family(family, runs)
+    if theirs:
+        against_rows.append(print_against(family, args.against, runs, theirs))
     if name == "U26":
         ratio_u26(tools / "search_bench", args.timeout)
     elif name == "R20":
@@ -515,16 +566,24 @@ def main() -> int:
     print(f"binary {binary}; {args.runs} runs per family; timeout {args.timeout:g} s per run;"
           f" seed {args.seed}; load average {os.getloadavg()[0]:.2f}")
     summaries = []
+    against_rows: List[List[str]] = []
     try:
+        against = build_against(args.against, scratch) if args.against else None
         for name in args.families:
-            summary = run_family(name, args, binary, scratch)
+            summary = run_family(name, args, binary, scratch, against, against_rows)
             if summary is not None:
                 summaries.append(summary)
         if summaries:
             print("\n" + side_by_side.markdown_table(summaries, seconds))
+        if against_rows:
+            header = ["family", f"Time : {args.against}", "Time : here", "here / there"]
+            print("\n| " + " | ".join(header) + " |\n|" + "---|" * len(header))
+            for row in against_rows:
+                print("| " + " | ".join(row) + " |")
         if args.speedup:
             run_speedup(args, binary, scratch)
     finally:
+        remove_against(scratch)
         if not args.keep:
             shutil.rmtree(scratch, ignore_errors=True)
     return 0
