@@ -123,8 +123,10 @@ PacedRun run_paced(const PacedCase& c) {
       kill(program.pid(), c.ending_signal);
     } else {
       input.write(kAfterPause);
-      input.close();
     }
+    // After a signal too: the thread sanitizer holds a signal back until the read it came in
+    // returns, and the end of the input ends it.
+    input.close();
   }
   run.process = program.finish();
   run.report = dir.read_file("result.txt").value_or("");
