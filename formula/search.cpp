@@ -25,7 +25,7 @@
 //   4. When the budget runs out, the learning search (which gives the same outcome and does not
 //      care how many variables there are) and the sweep cut into slices take turns
 //      (take_turns): limits::kFirstTurn each at first, twice as long every round, each going on
-//      where it stopped, the sweep from the first slice the budgeted sweep had not passed. The
+//      where it stopped, the sweep from the first assignment the budgeted sweep had not passed. The
 //      learning search wins by orders of magnitude where no prefix decides (two spellings of one
 //      function), the sweep where nothing but exhaustive evaluation does (parities the learning
 //      search cannot see as such) or where prefixes prune (dense random clauses, on which clause
@@ -170,8 +170,8 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
 
 // The time that would let the sweep finish, with a margin, when its rate so far says that is
 // within limits::kSweepRestReach of what the learning search has had: then the turn after is
-// spared. 0 otherwise, or while no slice is done. The walk's rate is far from even where it prunes, so the estimate only lengthens
-// a turn; it never shortens one.
+// spared. 0 otherwise, or while nothing is passed. The walk's rate is far from even where it
+// prunes, so the estimate only lengthens a turn; it never shortens one.
 double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
                   std::chrono::nanoseconds learnt) {
   const double done = walk.done();
@@ -240,8 +240,8 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
     if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
     return shared_search(program, conjuncts, first_true, plan.sweep, *work, plan.learning_time);
   }
-  // On one thread the first budget is the sweep's first turn: the turns go on from the first
-  // slice it had not passed.
+  // On one thread the first budget is the sweep's first turn: the turns go on from where it
+  // stopped.
   const auto start = std::chrono::steady_clock::now();
   SweepBudget budget{plan.budget};
   if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;

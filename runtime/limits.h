@@ -48,10 +48,12 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 inline constexpr double kSweepRestReach = 3.0;
 inline constexpr double kSweepRestMargin = 1.5;
 
-// High variables fixed by the slices the sweep is cut into for its turns: a turn that runs out
-// inside a slice loses that slice's work, at most a 16th of the walk, and each slice sets its
-// registers and its floor up again. 4 and 6 measured the same on K7.
+// High variables fixed by the pieces the sweep is cut into for its turns, each of which sets its
+// registers up again: 4 and 6 measured the same on K7, 8 took 1.6 times as long. A turn that runs
+// out inside a piece goes on from the first piece kResumeBits finer that it had not passed, so it
+// loses at most that finer piece's work, a 256th of the walk.
 inline constexpr std::int32_t kTurnSliceBits = 4;
+inline constexpr std::int32_t kResumeBits = 4;
 
 // Beside the shared sweep's slices, the learning search may take this share (1/8) of the plain
 // sweep's estimate, at about a nanosecond per instruction-word, before the sweep runs to the end: a

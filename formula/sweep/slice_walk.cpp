@@ -1,10 +1,13 @@
-// Slices taken in order settle the walk at the first one found true, or at the last: the
-// outcomes are counted as the whole walk counts them (slice_outcomes.h).
+// Pieces taken in order, each starting where the ones before it ended, settle the walk at the
+// first one found true, or at the last: all assignments before a piece are known to hold no true
+// one, so its first true assignment is the walk's, counted from the piece's start.
 
 #include "formula/sweep/slice_walk.h"
 
 #include <algorithm>
 #include <cassert>
+
+#include "runtime/limits.h"
 
 namespace satsweep {
 
@@ -17,38 +20,52 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
              block_cost<1>(program.code) * plan.words, plan.floor_from),
       plan_(plan),
       useful_before_(plan.useful_before),
-      slices_(std::size_t{1} << slice_bits),
-      outcomes_(slices_, saturating_power_of_two(program.variables - slice_bits), program.variables,
-                first_true) {
+      whole_bits_(slice_bits),
+      fine_bits_(std::min(slice_bits + limits::kResumeBits,
+                          std::max(program.variables - plan.lane_bits(), slice_bits))),
+      total_(saturating_power_of_two(program.variables)) {
+  // Letters are the variables: an index of the walk always fits.
+  assert(program.variables < 64);
   assert(slice_bits >= 0 &&
          (slice_bits == 0 || slice_bits <= program.variables - plan.lane_bits()));
-  plan_.slice.bits = slice_bits;
   plan_.meter = &meter_;
 }
 
+std::uint64_t SliceWalk::piece(std::int32_t bits) const {
+  return std::uint64_t{1} << (program_.variables - bits);
+}
+
 void SliceWalk::pass(std::uint64_t assignments) {
-  const std::uint64_t per_slice = saturating_power_of_two(program_.variables - plan_.slice.bits);
-  while (!settled_ && next_ < slices_ && (next_ + 1) <= assignments / per_slice) {
-    settled_ = outcomes_.record(next_++, SearchOutcome{false, per_slice});
-  }
+  const std::uint64_t fine = piece(fine_bits_);
+  position_ = std::min(position_ + assignments / fine * fine, total_);
 }
 
 std::optional<SearchOutcome> SliceWalk::run(SweepBudget& budget) {
   if (program_.constant) settled_ = constant_outcome(program_);
-  const std::uint64_t per_slice = saturating_power_of_two(program_.variables - plan_.slice.bits);
-  while (!settled_ && next_ < slices_) {
-    // A slice that begins where a true assignment is of no use ends the walk.
-    const std::uint64_t start = saturating_multiply(next_, per_slice);
-    if (start >= useful_before_) {
-      settled_ = SearchOutcome{false, start};
+  while (!settled_) {
+    if (position_ >= total_) {
+      settled_ = SearchOutcome{false, total_};
       break;
     }
-    plan_.useful_before = useful_before_ == UINT64_MAX ? UINT64_MAX : useful_before_ - start;
-    plan_.slice.prefix = next_;
+    // A piece that begins where a true assignment is of no use ends the walk.
+    if (position_ >= useful_before_) {
+      settled_ = SearchOutcome{false, position_};
+      break;
+    }
+    const std::int32_t bits = position_ % piece(whole_bits_) == 0 ? whole_bits_ : fine_bits_;
+    plan_.slice = {bits, position_ >> (program_.variables - bits)};
+    plan_.useful_before = useful_before_ == UINT64_MAX ? UINT64_MAX : useful_before_ - position_;
     const std::optional<SearchOutcome> swept =
         sweep(program_, conjuncts_, first_true_, plan_, budget);
-    if (!swept) return std::nullopt;
-    settled_ = outcomes_.record(next_++, *swept);
+    if (!swept) {
+      pass(budget.passed);
+      return std::nullopt;
+    }
+    if (swept->found) {
+      settled_ = SearchOutcome{true, position_ + swept->evaluations};
+      break;
+    }
+    position_ += piece(bits);
   }
   return settled_;
 }
