@@ -48,9 +48,16 @@ std::uintmax_t size_of(const std::filesystem::path& file) {
 // not wait for its error lines.
 class KilledWhileStdoutIsFull : public testing::TestWithParam<std::size_t> {};
 
+// "a*!b" with `spaces` spaces after the "a".
+std::string padded_first_line(std::size_t spaces) {
+  std::string line = "a";
+  line.append(spaces, ' ');
+  return line + "*!b";
+}
+
 TEST_P(KilledWhileStdoutIsFull, KeepsTheEntriesBefore) {
   const std::vector<ExpectedEntry> entries = {
-      {GetParam() == 0 ? "a*!b" : "a" + std::string(GetParam(), ' ') + "*!b", true},
+      {padded_first_line(GetParam()), true},
       {"a*!a", false},
       {"(a+b)*c", true},
       {std::string(100'000, '(') + "a*!a", false},
