@@ -56,12 +56,11 @@ std::string padded_first_line(std::size_t spaces) {
 }
 
 TEST_P(KilledWhileStdoutIsFull, KeepsTheEntriesBefore) {
-  const std::vector<ExpectedEntry> entries = {
-      {padded_first_line(GetParam()), true},
-      {"a*!a", false},
-      {"(a+b)*c", true},
-      {std::string(100'000, '(') + "a*!a", false},
-      {"a", true}};
+  const std::vector<ExpectedEntry> entries = {{padded_first_line(GetParam()), true},
+                                              {"a*!a", false},
+                                              {"(a+b)*c", true},
+                                              {std::string(100'000, '(') + "a*!a", false},
+                                              {"a", true}};
   const ScratchDir dir;
   dir.write_file("input_date.txt", input_of(entries));
   int ends[2];
