@@ -1,15 +1,14 @@
 #include "driver/pipeline.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/signals.h"
 #include "runtime/limits.h"
+#include "runtime/mutex.h"
 
 namespace satsweep {
 namespace {
@@ -19,36 +18,37 @@ namespace {
 // checks the condition (both sequentially consistent), so one of the two always sees the other:
 // no wake-up is lost, and none costs a system call while nobody sleeps. A thread looks a few
 // times before it sleeps: short lines come faster than a sleeper is woken (limits.h has the
-// figures).
+// figures). The mutex guards no data: it only closes the gap between a sleeper's last look and
+// its wait.
 class Bed {
  public:
   template <typename Ready>
-  void sleep_until(Ready ready) {
+  void sleep_until(Ready ready) EXCLUDES(mutex_) {
     for (int spin = 0; spin < limits::kSpinsBeforeSleep; ++spin) {
       if (ready()) return;
       std::this_thread::yield();
     }
-    std::unique_lock<std::mutex> lock(mutex_);
+    const MutexLock lock(mutex_);
     sleepers_.fetch_add(1);
-    changed_.wait(lock, ready);
+    while (!ready()) changed_.wait(mutex_);
     sleepers_.fetch_sub(1);
   }
 
-  void wake_one() {
+  void wake_one() EXCLUDES(mutex_) {
     if (sleepers_.load() == 0) return;
-    { const std::lock_guard<std::mutex> lock(mutex_); }
+    { const MutexLock lock(mutex_); }
     changed_.notify_one();
   }
 
-  void wake_all() {
+  void wake_all() EXCLUDES(mutex_) {
     if (sleepers_.load() == 0) return;
-    { const std::lock_guard<std::mutex> lock(mutex_); }
+    { const MutexLock lock(mutex_); }
     changed_.notify_all();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  Mutex mutex_;
+  CondVar changed_;
   std::atomic<int> sleepers_{0};
 };
 
@@ -66,7 +66,7 @@ class Pipeline {
         decided_(limits.max_items),
         weight_(limits.max_items) {}
 
-  void run();
+  void run() EXCLUDES(error_mutex_);
 
  private:
   void work();
@@ -82,7 +82,7 @@ class Pipeline {
     if (steps_.end_commits) steps_.end_commits();
   }
   void run_serially();
-  void fail(std::exception_ptr error);
+  void fail(std::exception_ptr error) EXCLUDES(error_mutex_);
   void stop();
 
   bool may_claim() const { return claimed_.load() < read_.load(); }
@@ -110,13 +110,13 @@ class Pipeline {
   Bed idle_;    // workers with nothing to claim, read or help with
   Bed admit_;   // the reader, waiting for room for the item it read
   Bed commit_;  // the committer, waiting for the oldest item in flight
-  std::mutex error_mutex_;
-  std::exception_ptr error_;
+  Mutex error_mutex_;
+  std::exception_ptr error_ GUARDED_BY(error_mutex_);
 };
 
 void Pipeline::fail(std::exception_ptr error) {
   {
-    const std::lock_guard<std::mutex> lock(error_mutex_);
+    const MutexLock lock(error_mutex_);
     if (!error_) error_ = error;
   }
   stop();
@@ -287,7 +287,12 @@ void Pipeline::run() {
   }
   for (std::thread& worker : workers) worker.join();
   if (shared_ != nullptr) shared_->on_offer(nullptr);
-  if (error_) std::rethrow_exception(error_);
+  std::exception_ptr error;
+  {
+    const MutexLock lock(error_mutex_);
+    error = error_;
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ ProgressLine::ProgressLine() {
 void ProgressLine::stop() {
   if (!thread_.joinable()) return;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const MutexLock lock(mutex_);
     stopped_ = true;
   }
   wake_.notify_one();
@@ -70,14 +70,14 @@ void ProgressLine::stop() {
 // Sleeps until the next rewrite is due or the run stops. The next rewrite is due an interval
 // after this one was written, so a thread that was held up does not catch up in a burst.
 void ProgressLine::show_until_stopped(std::chrono::steady_clock::time_point start) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  const MutexLock lock(mutex_);
   auto due = start + limits::kProgressDelay;
-  while (!wake_.wait_until(lock, due, [this] { return stopped_; })) {
-    lock.unlock();
+  while (!stopped_) {
+    if (wake_.wait_until(mutex_, due) || stopped_) continue;
+    const MutexUnlock unlocked(mutex_);
     const auto now = std::chrono::steady_clock::now();
     show(std::chrono::duration<double>(now - start).count());
     due = now + limits::kProgressInterval;
-    lock.lock();
   }
 }
 

@@ -6,14 +6,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "driver/batch.h"
+#include "runtime/mutex.h"
 
 namespace satsweep {
 
@@ -35,16 +34,16 @@ class ProgressLine {
   LineCounter* counter() { return thread_.joinable() ? &done_ : nullptr; }
 
   // Ends the thread at once and blanks the line, so that the run's messages may follow.
-  void stop();
+  void stop() EXCLUDES(mutex_);
 
  private:
-  void show_until_stopped(std::chrono::steady_clock::time_point start);
+  void show_until_stopped(std::chrono::steady_clock::time_point start) EXCLUDES(mutex_);
   void show(double seconds);
 
   LineCounter done_{0};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopped_ = false;   // guarded by mutex_
+  Mutex mutex_;
+  CondVar wake_;
+  bool stopped_ GUARDED_BY(mutex_) = false;
   std::size_t shown_ = 0;  // columns the line takes on the terminal; the thread's until it ends
   std::thread thread_;
 };

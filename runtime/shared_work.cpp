@@ -17,16 +17,17 @@ bool SharedWork::take(Offer& offer, std::size_t& index) {
 }
 
 // Runs task `index` of `offer` without the lock; a failure ends the offer's remaining tasks.
-void SharedWork::run_task(std::unique_lock<std::mutex>& lock, Offer& offer, std::size_t index) {
+void SharedWork::run_task(Offer& offer, std::size_t index) {
   update_has_tasks();
-  lock.unlock();
   std::exception_ptr error;
-  try {
-    (*offer.task)(index);
-  } catch (...) {
-    error = std::current_exception();
+  {
+    const MutexUnlock unlocked(mutex_);
+    try {
+      (*offer.task)(index);
+    } catch (...) {
+      error = std::current_exception();
+    }
   }
-  lock.lock();
   if (error) {
     if (!offer.error) offer.error = error;
     offer.next = offer.count;
@@ -45,28 +46,27 @@ void SharedWork::run(std::size_t count, const std::function<void(std::size_t)>& 
   Offer offer;
   offer.count = count;
   offer.task = &task;
-  std::unique_lock<std::mutex> lock(mutex_);
+  const MutexLock lock(mutex_);
   const auto position = offers_.insert(offers_.end(), &offer);
   update_has_tasks();
   if (wake_) {
-    lock.unlock();
+    const MutexUnlock unlocked(mutex_);
     wake_();
-    lock.lock();
   }
   std::size_t index = 0;
-  while (take(offer, index)) run_task(lock, offer, index);
+  while (take(offer, index)) run_task(offer, index);
   offers_.erase(position);
   update_has_tasks();
-  offer.ended.wait(lock, [&] { return offer.running == 0; });
+  while (offer.running != 0) offer.ended.wait(mutex_);
   if (offer.error) std::rethrow_exception(offer.error);
 }
 
 bool SharedWork::help() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  const MutexLock lock(mutex_);
   for (Offer* offer : offers_) {
     std::size_t index = 0;
     if (!take(*offer, index)) continue;
-    run_task(lock, *offer, index);
+    run_task(*offer, index);
     return true;
   }
   return false;

@@ -7,12 +7,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <list>
-#include <mutex>
+
+#include "runtime/mutex.h"
 
 namespace satsweep {
 
@@ -20,10 +20,10 @@ class SharedWork {
  public:
   // Runs task(i) for every i in 0..count-1, here and on helpers, and returns once every task has
   // ended. The first exception a task throws is rethrown here; no task starts after it.
-  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+  void run(std::size_t count, const std::function<void(std::size_t)>& task) EXCLUDES(mutex_);
 
   // Runs one task of the oldest offer that has one left; false when none has.
-  bool help();
+  bool help() EXCLUDES(mutex_);
 
   // Whether some offer has a task left; costs one atomic read.
   bool has_tasks() const { return has_tasks_.load(std::memory_order_acquire); }
@@ -33,23 +33,26 @@ class SharedWork {
   void on_offer(std::function<void()> wake) { wake_ = std::move(wake); }
 
  private:
+  // An offer lives on the stack of the thread that made it; its counts and error are under the
+  // SharedWork's mutex, which the functions below that touch them require.
   struct Offer {
     std::size_t count = 0;
     std::size_t next = 0;     // the next task to start
     std::size_t running = 0;  // tasks started and not ended
     const std::function<void(std::size_t)>* task = nullptr;
     std::exception_ptr error;
-    std::condition_variable ended;
+    CondVar ended;
   };
 
-  // Takes the next task of `offer` with the lock held; false when none is left.
-  static bool take(Offer& offer, std::size_t& index);
-  void run_task(std::unique_lock<std::mutex>& lock, Offer& offer, std::size_t index);
-  void update_has_tasks();
+  // Takes the next task of `offer`; false when none is left.
+  bool take(Offer& offer, std::size_t& index) REQUIRES(mutex_);
+  // Runs it with the mutex let go.
+  void run_task(Offer& offer, std::size_t index) REQUIRES(mutex_);
+  void update_has_tasks() REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::list<Offer*> offers_;
-  std::atomic<bool> has_tasks_{false};
+  Mutex mutex_;
+  std::list<Offer*> offers_ GUARDED_BY(mutex_);
+  std::atomic<bool> has_tasks_{false};  // written with the mutex held, read without
   std::function<void()> wake_;
 };
 

@@ -1,13 +1,13 @@
 #include "formula/learn/solver.h"
 
-#include <mutex>
+#include "runtime/mutex.h"
 
 namespace satsweep {
 namespace {
 
 // Solver construction and destruction touch a static of the library (its tracing switch), so
 // threads that run searches at once must not do them at the same time.
-std::mutex solver_lifetime_mutex;
+Mutex solver_lifetime_mutex;
 
 }  // namespace
 
@@ -17,14 +17,14 @@ bool CancelFlag::terminate() {
 }
 
 void DeleteSolver::operator()(CaDiCaL::Solver* solver) const {
-  const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
+  const MutexLock lock(solver_lifetime_mutex);
   delete solver;
 }
 
 Solver::Solver(const std::atomic<bool>* cancel)
     : cancel_flag_(cancel, CancelFlag::Clock::time_point::max()) {
   {
-    const std::lock_guard<std::mutex> lock(solver_lifetime_mutex);
+    const MutexLock lock(solver_lifetime_mutex);
     solver_.reset(new CaDiCaL::Solver);
   }
   solver_->set("quiet", 1);  // over every message and report, whatever else is set

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "formula/sweep/block_eval.h"
 #include "formula/sweep/slice_outcomes.h"
 #include "runtime/limits.h"
+#include "runtime/mutex.h"
 #include "runtime/shared_work.h"
 
 namespace satsweep {
@@ -57,7 +57,7 @@ class SharedSearch {
     assert(high_variables(program, plan) >= kSliceBits);  // each slice fixes kSliceBits of them
   }
 
-  SearchOutcome run(SharedWork& work) {
+  SearchOutcome run(SharedWork& work) EXCLUDES(mutex_) {
     work.run(slices_ + 1, [this](std::size_t task) {
       try {
         if (task == 0) {
@@ -70,22 +70,23 @@ class SharedSearch {
         throw;
       }
     });
+    const MutexLock lock(mutex_);
     return result_;
   }
 
  private:
-  void learn() {
+  void learn() EXCLUDES(mutex_) {
     std::atomic<bool>& cancel = cancel_[slices_];
     if (cancel.load()) return;
     const std::optional<SearchOutcome> learned =
         learning_search_for(program_, first_true_, learning_time_, &cancel);
     // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
     if (!learned || cancel.load()) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const MutexLock lock(mutex_);
     settle(*learned);
   }
 
-  void sweep_slice(std::size_t slice) {
+  void sweep_slice(std::size_t slice) EXCLUDES(mutex_) {
     std::atomic<bool>& cancel = cancel_[slice];
     if (cancel.load()) return;
     SweepPlan plan = plan_;
@@ -102,9 +103,9 @@ class SharedSearch {
 
   // A meter that has judged where pruning pays over the slices it went with before, so that a
   // slice does not judge it afresh: as many meters as threads sweep at once, none shared by two.
-  std::unique_ptr<FloorMeter> take_meter() {
+  std::unique_ptr<FloorMeter> take_meter() EXCLUDES(mutex_) {
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
+      const MutexLock lock(mutex_);
       if (!idle_meters_.empty()) {
         std::unique_ptr<FloorMeter> meter = std::move(idle_meters_.back());
         idle_meters_.pop_back();
@@ -116,13 +117,12 @@ class SharedSearch {
                                         plan_.floor_from);
   }
 
-  void give_back(std::unique_ptr<FloorMeter> meter) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+  void give_back(std::unique_ptr<FloorMeter> meter) EXCLUDES(mutex_) {
+    const MutexLock lock(mutex_);
     idle_meters_.push_back(std::move(meter));
   }
 
-  // Called with the lock held.
-  void settle(const SearchOutcome& outcome) {
+  void settle(const SearchOutcome& outcome) REQUIRES(mutex_) {
     if (settled_) return;
     settled_ = true;
     result_ = outcome;
@@ -134,8 +134,8 @@ class SharedSearch {
   }
 
   // A slice found true cancels every later one, which can no longer hold the first.
-  void record(std::size_t slice, const SearchOutcome& outcome) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+  void record(std::size_t slice, const SearchOutcome& outcome) EXCLUDES(mutex_) {
+    const MutexLock lock(mutex_);
     if (settled_) return;
     if (outcome.found) {
       for (std::size_t later = slice + 1; later < slices_; ++later) cancel_[later].store(true);
@@ -150,11 +150,11 @@ class SharedSearch {
   const std::chrono::nanoseconds learning_time_;
   const std::size_t slices_;
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
-  std::mutex mutex_;
-  SliceOutcomes outcomes_;                                // under mutex_
-  std::vector<std::unique_ptr<FloorMeter>> idle_meters_;  // under mutex_
-  bool settled_ = false;
-  SearchOutcome result_;
+  Mutex mutex_;
+  SliceOutcomes outcomes_ GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<FloorMeter>> idle_meters_ GUARDED_BY(mutex_);
+  bool settled_ GUARDED_BY(mutex_) = false;
+  SearchOutcome result_ GUARDED_BY(mutex_);
 };
 
 }  // namespace
