@@ -57,6 +57,16 @@ class Bed {
 // one, claimed by any worker in input order, and committed by the calling thread. Only the reader
 // writes `read_`, only the committer `committed_`; a slot's weight is written before the item is
 // published and read after, so it needs no lock.
+//
+// Why atomics and not one mutex over a queue of the items in flight, with condition variables
+// for the idle threads: that pipeline was built and measured beside this one (whole runs of the
+// release build on 8 CPUs, alternated, medians of seven to nine). 20,000 lines of 16 bytes took
+// 0.31 s against 0.030 s here; 120,000 lines that write error lines 2.6 s against 0.35 s with
+// standard output on /dev/null and 3.8 s against 1.25 s into a pipe. With its idle threads looking
+// a few times before they sleep, one of them at a time, it took 0.098 s, 1.15 s and 2.6 s: every
+// thread still takes the one mutex several times per line, and four fifths of its system calls
+// were that mutex's waits and wakes. The HARD family took 0.089 s in all three, and one CPU,
+// which runs no pipeline, the same.
 class Pipeline {
  public:
   Pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared)

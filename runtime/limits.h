@@ -177,9 +177,12 @@ inline constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 10;
 // once on the condition variable was measured (whole runs on 8 CPUs, medians of five): 20,000
 // lines of 16 bytes took 0.51 s against 0.087 s with these looks, 120,000 lines that write error
 // lines 3.5 s against 0.47 s (standard output on /dev/null) and 3.2 s against 1.5 s (into a
-// pipe); the HARD family, whose lines are long, the same 0.096 s either way. Looking 4,096 times
-// without yielding took 0.17 s and 1.66 s (/dev/null) on the first two: the looks only pay when
-// they give the CPU to the thread that is about to hand the work over.
+// pipe); the HARD family, whose lines are long, the same 0.096 s either way. Measured again
+// later, alternated with the same build and medians of seven: 0.77 s against 0.058 s, 3.0 s
+// against 0.35 s and 2.7 s against 0.94 s. Looking 4,096 times without yielding took 0.17 s and
+// 1.66 s (/dev/null) on the first two: the looks only pay when they give the CPU to the thread
+// that is about to hand the work over. (pipeline.cpp has the figures of a pipeline under one
+// mutex, which these looks did not save.)
 inline constexpr int kSpinsBeforeSleep = 64;
 
 // Bytes of stack each worker thread is started with under a memory limit, and counted for when
