@@ -20,21 +20,17 @@ namespace satsweep::limits {
 inline constexpr std::uint64_t kUnbudgetedSweep = std::uint64_t{1} << 18;
 inline constexpr std::int32_t kUnbudgetedVariables = 12;
 
-// Instruction-words, about a quarter of a millisecond: what the sweep may spend before the
+// Instruction-words, about an eighth of a millisecond: what the sweep may spend before the
 // learning search takes its first turn. Random 3-CNF over 26 letters takes a fraction of that;
 // the learning search decides miters of two implementations of one function in a fraction of a
 // millisecond (a 4-level multiplexer against its sum of products over 20 letters: 0.2 ms, where
 // the sweep needs 2 ms), so a larger budget only adds to those. With 2^21 words MUX took 13 ms,
-// ADDER 37 ms and CMP 8.6 ms; with 2^18, 1.8, 18 and 3.1 ms, every other family within noise.
-inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 18;
+// ADDER 37 ms and CMP 8.6 ms; with 2^18, 1.8, 18 and 3.1 ms. With 2^17 and a first turn of
+// 125 us against 2^18 and 250 us (one CPU, medians of 9): MUX 0.70 of the time, every other
+// family within noise.
+inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 17;
 
-// On one thread the learning search and the sweep take turns, each going on where it stopped,
-// every round twice as long as the one before: the first turn of each, and the longest. A line
-// then costs about twice what the better of the two takes alone. The first turn is about as long
-// as the first sweep's budget. The sweep's turns are counted in instruction-words, at first at
-// kSweepWordsPerNanosecond, then at the rate its earlier turns went at (1 to 2 words a
-// nanosecond on dense random clauses).
-inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(250);
+inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
 
