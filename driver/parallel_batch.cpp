@@ -73,9 +73,11 @@ class ParallelBatch {
   // decided in a row are held and leave together (write_entries), except that a line's error
   // lines wait for the entries before it to be written: on one thread those reach the report
   // before the line is decided, and a standard output that blocks must not keep them from it.
+  // Error lines that reach nothing (standard output is the null device, or failed) are only
+  // counted, so they hold nothing back.
   bool commit(LineSlot& slot) {
     if (slot.error_lines != 0) {
-      write_entries();
+      if (error_lines_reach_output()) write_entries();
       write_error_lines(slot.error_lines);
       flush_error_lines();
     }

@@ -60,6 +60,15 @@ void write_pending(Output& out) {
   }
 }
 
+// Writing to the null device costs time and shows nothing, so there error lines are only counted.
+bool discards(Output& out) {
+  if (!out.checked) {
+    out.checked = true;
+    out.discard = out.discard || out.fd < 0 || platform::is_null_device(out.fd);
+  }
+  return out.discard;
+}
+
 }  // namespace
 
 void write_error_lines(std::uint64_t count) {
@@ -69,12 +78,7 @@ void write_error_lines(std::uint64_t count) {
   }
   Output& out = output();
   out.total_lines += count;
-  if (!out.checked) {
-    out.checked = true;
-    // Writing to the null device costs time and shows nothing, so there they are only counted.
-    out.discard = out.discard || out.fd < 0 || platform::is_null_device(out.fd);
-  }
-  if (out.discard) return;
+  if (discards(out)) return;
   out.pending_bytes += count * kLineSize;
   if (out.pending_bytes >= kChunkBytes) write_pending(out);
 }
@@ -84,6 +88,8 @@ void flush_error_lines() {
   Output& out = output();
   if (!out.discard) write_pending(out);
 }
+
+bool error_lines_reach_output() { return captured_lines == nullptr && !discards(output()); }
 
 std::uint64_t error_lines_written() { return output().total_lines; }
 

@@ -28,6 +28,10 @@ void write_error_lines(std::uint64_t count);
 // Hands every queued error line to the operating system.
 void flush_error_lines();
 
+// Whether error lines queued now would be written: false while a capture lives on this thread, and
+// when standard output is the null device or failed, where they are only counted.
+bool error_lines_reach_output();
+
 // Total of error lines queued since the program started (tests compare differences).
 std::uint64_t error_lines_written();
 

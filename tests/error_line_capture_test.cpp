@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -76,6 +82,31 @@ TEST(ErrorLineCapture, SaturatesAndEndsWithItsScope) {
   }
   write_error_lines(3);
   EXPECT_EQ(written.lines(), 3U);
+}
+
+// What a committing thread asks before it lets error lines hold entries back: only a stream that
+// shows them does, not the null device, nor a thread whose lines are captured.
+TEST(ErrorLineCapture, OnlyAStreamThatShowsThemIsReached) {
+  std::FILE* shown = std::tmpfile();
+  ASSERT_NE(shown, nullptr);
+  set_error_line_fd(fileno(shown));
+  EXPECT_TRUE(error_lines_reach_output());
+  {
+    const ErrorLineCapture capture;
+    EXPECT_FALSE(error_lines_reach_output());
+  }
+#ifndef _WIN32
+  const int null_device = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null_device, 0);
+  set_error_line_fd(null_device);
+  EXPECT_FALSE(error_lines_reach_output());
+#endif
+  set_error_line_fd(-1);
+  EXPECT_FALSE(error_lines_reach_output());
+  std::fclose(shown);
+#ifndef _WIN32
+  close(null_device);
+#endif
 }
 
 }  // namespace
