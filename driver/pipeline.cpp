@@ -218,6 +218,7 @@ void Pipeline::work() {
       } else if (take_reader_turn()) {
         read_run();
       } else if (shared_ == nullptr || !shared_->help()) {
+        const SharedWork::Idle idle(shared_);
         idle_.sleep_until([&] { return stop_.load() || may_claim() || may_read() || has_tasks(); });
       }
     }

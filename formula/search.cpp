@@ -31,15 +31,20 @@
 //      search cannot see as such) or where prefixes prune (dense random clauses, on which clause
 //      learning is slow); taking turns, a program costs about twice what the better of the two
 //      takes alone.
-//   5. When the line is decided beside other threads that may help (shared_work.h), step 4 is
-//      shared_search instead: the sweep cut into slices for the idle threads, with the learning
-//      search beside it (given a limits::kLearningShare of the plain sweep's estimate,
-//      limits::kMinLearningTime at least), the first to settle the outcome ending the others.
+//   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
+//      on as on one thread until the learning search has had limits::kSoloLearning and some
+//      thread waits for work; then the rest is shared_search: the rest of the walk cut into
+//      slices for the idle threads, with the learning search going on beside it (up to a
+//      limits::kLearningShare of the plain sweep's estimate, limits::kMinLearningTime at
+//      least, in all), the first to settle the outcome ending the others. A line decided beside
+//      other lines then costs what it costs alone, and one that the learning search decides
+//      quickly takes no thread from the others.
 
 #include "formula/search.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <optional>
@@ -122,6 +127,7 @@ struct LinePlan {
   std::uint64_t budget = UINT64_MAX;          // instruction-words before the learning search
   std::chrono::nanoseconds learning_time{0};  // beside the shared sweep
   std::chrono::nanoseconds first_turn{0};     // on one thread
+  std::chrono::nanoseconds solo_learning{0};  // before idle threads take slices
   Searches searches = Searches::kTakingTurns;
 };
 
@@ -158,6 +164,8 @@ LinePlan plan_for(const Program& program, const SearchOptions& options) {
   plan.budget = budget_for(program, options);
   plan.learning_time = learning_time_for(program, options);
   plan.first_turn = options.learning_time.count() != 0 ? options.learning_time : limits::kFirstTurn;
+  plan.solo_learning =
+      options.solo_learning.count() >= 0 ? options.solo_learning : limits::kSoloLearning;
   plan.searches = options.searches;
   return plan;
 }
@@ -187,14 +195,25 @@ double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
 // turns run over; each sweep turn is given the time the learning search has had beyond the
 // sweep's so far (`swept` before the first), or its estimated rest once that is due (sweep_rest),
 // in instruction-words at the rate the sweep has gone at so far.
-SearchOutcome take_turns(const Program& program, SliceWalk& walk, bool first_true,
-                         const LinePlan& plan, std::chrono::nanoseconds swept) {
+// With `share` given, a thread waiting for work takes the rest over (hand_over).
+SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& conjuncts,
+                         SliceWalk& walk, bool first_true, const LinePlan& plan,
+                         std::chrono::nanoseconds swept, SharedWork* share) {
   using Clock = std::chrono::steady_clock;
-  LearningRun learning(program, first_true);
+  std::atomic<bool> learning_cancel{false};
+  LearningRun learning(program, first_true, &learning_cancel);
   std::chrono::nanoseconds turn = plan.first_turn;
   std::chrono::nanoseconds learnt{0};
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
   for (;;) {
+    if (share != nullptr && learnt >= plan.solo_learning && share->has_idle()) {
+      // The learning search keeps what is left of the time it would have had beside the slices.
+      const SharedStart start{static_cast<std::size_t>(walk.pieces_passed(limits::kSliceBits)),
+                              &learning, &learning_cancel};
+      return shared_search(program, conjuncts, first_true, plan.sweep, *share,
+                           std::max(plan.learning_time - learnt, std::chrono::nanoseconds(0)),
+                           start);
+    }
     // Once the sweep's rest is due, the learning search's turn is spared.
     if (sweep_rest(walk, swept, learnt) == 0) {
       const Clock::time_point start = Clock::now();
@@ -230,18 +249,13 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
     if (!first_true && !conjuncts.empty()) renumber_variables(program, conjuncts);
   }
   if (plan.searches == Searches::kLearningAlone) return learning_search(program, first_true);
-  SharedWork* work = installed_shared_work();
   if (plan.budget == UINT64_MAX) {
     SweepBudget unlimited;
     return *sweep(program, conjuncts, first_true, plan.sweep, unlimited);
   }
-  if (work != nullptr && worth_sharing(program, plan.sweep)) {
-    SweepBudget budget{plan.budget};
-    if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
-    return shared_search(program, conjuncts, first_true, plan.sweep, *work, plan.learning_time);
-  }
-  // On one thread the first budget is the sweep's first turn: the turns go on from where it
-  // stopped.
+  SharedWork* work = installed_shared_work();
+  if (work != nullptr && !worth_sharing(program, plan.sweep)) work = nullptr;
+  // The first budget is the sweep's first turn: the turns go on from where it stopped.
   const auto start = std::chrono::steady_clock::now();
   SweepBudget budget{plan.budget};
   if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
@@ -250,7 +264,8 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
                  std::clamp(high, 0, limits::kTurnSliceBits));
   walk.pass(budget.passed);
   if (walk.settled()) return *walk.settled();
-  return take_turns(program, walk, first_true, plan, std::chrono::steady_clock::now() - start);
+  return take_turns(program, conjuncts, walk, first_true, plan,
+                    std::chrono::steady_clock::now() - start, work);
 }
 
 }  // namespace

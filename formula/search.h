@@ -37,6 +37,9 @@ struct SearchOptions {
   // search is given; 0 for a limits::kLearningShare of the plain sweep's estimate, and
   // limits::kMinLearningTime at least.
   std::chrono::nanoseconds learning_time{0};
+  // Beside threads that may help, what the learning search has on its line's own thread before
+  // a thread that waits takes slices of the rest; negative for limits::kSoloLearning.
+  std::chrono::nanoseconds solo_learning{-1};
   Searches searches = Searches::kTakingTurns;
 };
 

@@ -56,6 +56,17 @@ inline constexpr std::int32_t kResumeBits = 4;
 // line no prefix decides then costs at most about 1.1 times the plain sweep.
 inline constexpr std::uint64_t kLearningShare = 8;
 
+// What the learning search has on its line's own thread, taking turns with the sweep, before
+// threads that wait for work take slices of the rest of the walk. Measured on 8 CPUs (whole runs,
+// medians of 7 to 15 taken in turn) against the build before, which shared every line's walk at
+// once and gave its own thread to the learning search first: the HARD family, whose lines keep
+// every thread busy, took 0.045 s against 0.078 s, and 246 ms of `Time :` against 516 (one
+// CPU: 245). Against handing over as soon as a thread waits (0 here), the families that the
+// learning search decides spent less CPU time for the same `Time :` (ADDER 34 against 46 ms,
+// DISTRIB 40 against 52), and K5, which either search decides, 1.16 times the `Time :` (0.87 of
+// one CPU's). 2 and 4 ms saved more CPU time still but took ADDER's `Time :` to 1.11 and 1.41.
+inline constexpr std::chrono::nanoseconds kSoloLearning = std::chrono::milliseconds(1);
+
 // The least time the learning search is given: below it, the solver's start-up is most of it.
 inline constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
 

@@ -28,6 +28,27 @@ class SharedWork {
   // Whether some offer has a task left; costs one atomic read.
   bool has_tasks() const { return has_tasks_.load(std::memory_order_acquire); }
 
+  // While it lives, its thread waits for work of any kind and an offer would wake it: a search
+  // on one thread hands the rest of its walk over once some thread waits (has_idle). A null
+  // SharedWork is no one's.
+  class Idle {
+   public:
+    explicit Idle(SharedWork* work) : work_(work) {
+      if (work_ != nullptr) work_->idle_.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~Idle() {
+      if (work_ != nullptr) work_->idle_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Idle(const Idle&) = delete;
+    Idle& operator=(const Idle&) = delete;
+
+   private:
+    SharedWork* work_;
+  };
+
+  // Whether some thread waits for work; costs one atomic read.
+  bool has_idle() const { return idle_.load(std::memory_order_relaxed) > 0; }
+
   // Called after an offer is made, outside this object's lock, so that idle threads can be
   // woken. Set it before any thread makes offers and clear it after the last one has ended.
   void on_offer(std::function<void()> wake) { wake_ = std::move(wake); }
@@ -53,6 +74,7 @@ class SharedWork {
   Mutex mutex_;
   std::list<Offer*> offers_ GUARDED_BY(mutex_);
   std::atomic<bool> has_tasks_{false};  // written with the mutex held, read without
+  std::atomic<int> idle_{0};            // threads inside an Idle
   std::function<void()> wake_;
 };
 

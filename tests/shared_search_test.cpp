@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,8 @@
 
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
+#include "formula/learn/learning_search.h"
+#include "formula/search.h"
 #include "formula/sweep/slice_outcomes.h"
 #include "formula/sweep/slice_walk.h"
 #include "formula/sweep/sweep.h"
@@ -197,6 +200,94 @@ TEST(SharedSearch, GivesTheSweepsOutcomeWithAndWithoutHelpers) {
   }
 }
 
+// The rest of a walk shared from where a walk on one thread left off: the slices before the
+// first that may hold a true assignment passed, and the learning search gone on from a run
+// that already had a turn (or none, with no time left), give the whole walk's outcome.
+TEST(SharedSearch, GoesOnFromWhereAWalkOnOneThreadLeftOff) {
+  SharedWork work;
+  const Helpers running(work, 2);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed * 17);
+    const std::string line = random_line(rng, 12 + static_cast<int>(rng() % 4), seed % 2 == 0);
+    const Compiled c = compile(line, seed % 3 != 0);
+    SweepPlan plan;
+    plan.words = kWords;
+    if (!worth_sharing(c.program, plan)) continue;
+    for (const bool first_true : {true, false}) {
+      std::size_t first_slice = 0;  // the slices before it hold no true assignment
+      while (first_slice + 1 < 64 && !sweep_whole(c, true, {6, first_slice}).found) ++first_slice;
+      first_slice = std::min<std::size_t>(first_slice, seed % 64);
+      std::atomic<bool> cancel{false};
+      LearningRun learning(c.program, first_true, &cancel);
+      learning.run_until(std::chrono::steady_clock::now() + std::chrono::microseconds(20));
+      const SharedStart start{first_slice, &learning, &cancel};
+      const SearchOutcome shared = shared_search(
+          c.program, c.conjuncts, first_true, plan, work,
+          seed % 4 == 0 ? std::chrono::nanoseconds(0) : std::chrono::seconds(10), start);
+      const SearchOutcome whole = sweep_whole(c, first_true);
+      ASSERT_EQ(shared.found, whole.found) << "seed " << seed << " " << line;
+      if (first_true) {
+        ASSERT_EQ(shared.evaluations, whole.evaluations) << "seed " << seed << " " << line;
+      }
+    }
+  }
+}
+
+// Threads that wait for work, as the batch's idle workers do, and take what is offered.
+class WaitingHelpers {
+ public:
+  WaitingHelpers(SharedWork& work, int count) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this, &work] {
+        while (!done_) {
+          {
+            const SharedWork::Idle idle(&work);
+            while (!done_ && !work.has_tasks()) std::this_thread::yield();
+          }
+          work.help();
+        }
+      });
+    }
+  }
+  ~WaitingHelpers() {
+    done_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> threads_;
+};
+
+// A line that takes turns hands the rest over once a thread waits for work, at once or after
+// turns of its own: the same outcome as on one thread.
+TEST(SharedSearch, ALineTakingTurnsHandsItsRestToAThreadThatWaits) {
+  SharedWork work;
+  const WaitingHelpers waiting(work, 2);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed * 41);
+    const std::string line = random_line(rng, 13 + static_cast<int>(rng() % 4), seed % 2 == 0);
+    SearchOptions options;
+    options.words = kWords;
+    options.budget = 1;
+    options.learning_time = std::chrono::microseconds(20);
+    options.solo_learning = std::chrono::microseconds(std::array{0, 30, 200}[seed % 3]);
+    for (const bool first_true : {true, false}) {
+      Program alone = test::compile_line(line);
+      const SearchOutcome on_one_thread = search_program(alone, first_true, options);
+      install_shared_work(&work);
+      Program shared = test::compile_line(line);
+      const SearchOutcome handed_over = search_program(shared, first_true, options);
+      install_shared_work(nullptr);
+      ASSERT_EQ(handed_over.found, on_one_thread.found) << "seed " << seed << " " << line;
+      if (first_true) {
+        ASSERT_EQ(handed_over.evaluations, on_one_thread.evaluations)
+            << "seed " << seed << " " << line;
+      }
+    }
+  }
+}
+
 // Slices arrive in any order. Four slices of 16 assignments over 6 variables: slice 0 true only
 // at its end, slice 1 true at its start, slice 2 empty.
 TEST(SliceOutcomes, SettleOnTheFirstTrueSliceWhateverTheOrder) {
@@ -229,6 +320,14 @@ TEST(SliceOutcomes, SettleOnTheFirstTrueSliceWhateverTheOrder) {
     ASSERT_TRUE(settled.has_value());
     EXPECT_FALSE(settled->found);
     EXPECT_EQ(settled->evaluations, 64U);
+  }
+  {
+    // The first two slices passed before the rest was shared: slice 2's first assignment.
+    SliceOutcomes walk(4, 16, 6, true);
+    walk.pass(2);
+    const std::optional<SearchOutcome> settled = walk.record(2, at_start);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_EQ(settled->evaluations, 33U);
   }
   {
     // Without the first true assignment, any slice found true settles the walk at once.

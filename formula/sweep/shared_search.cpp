@@ -44,26 +44,30 @@ std::int32_t high_variables(const Program& program, const SweepPlan& plan) {
 class SharedSearch {
  public:
   SharedSearch(const Program& program, const std::vector<Conjunct>& conjuncts, bool first_true,
-               const SweepPlan& plan, std::chrono::nanoseconds learning_time)
+               const SweepPlan& plan, std::chrono::nanoseconds learning_time,
+               const SharedStart& start)
       : program_(program),
         conjuncts_(conjuncts),
         first_true_(first_true),
         plan_(plan),
         learning_time_(learning_time),
+        start_(start),
         slices_(std::size_t{1} << kSliceBits),
         cancel_(slices_ + 1),
         outcomes_(slices_, saturating_power_of_two(program.variables - kSliceBits),
                   program.variables, first_true) {
     assert(high_variables(program, plan) >= kSliceBits);  // each slice fixes kSliceBits of them
+    assert(start.first_slice < slices_);
+    outcomes_.pass(start.first_slice);
   }
 
   SearchOutcome run(SharedWork& work) EXCLUDES(mutex_) {
-    work.run(slices_ + 1, [this](std::size_t task) {
+    work.run(slices_ - start_.first_slice + 1, [this](std::size_t task) {
       try {
         if (task == 0) {
           learn();
         } else {
-          sweep_slice(task - 1);
+          sweep_slice(start_.first_slice + task - 1);
         }
       } catch (...) {
         cancel_all();
@@ -79,7 +83,9 @@ class SharedSearch {
     std::atomic<bool>& cancel = cancel_[slices_];
     if (cancel.load()) return;
     const std::optional<SearchOutcome> learned =
-        learning_search_for(program_, first_true_, learning_time_, &cancel);
+        start_.learning != nullptr
+            ? start_.learning->run_until(std::chrono::steady_clock::now() + learning_time_)
+            : learning_search_for(program_, first_true_, learning_time_, &cancel);
     // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
     if (!learned || cancel.load()) return;
     const MutexLock lock(mutex_);
@@ -131,6 +137,7 @@ class SharedSearch {
 
   void cancel_all() {
     for (std::atomic<bool>& c : cancel_) c.store(true);
+    if (start_.learning_cancel != nullptr) start_.learning_cancel->store(true);
   }
 
   // A slice found true cancels every later one, which can no longer hold the first.
@@ -148,6 +155,7 @@ class SharedSearch {
   const bool first_true_;
   const SweepPlan plan_;
   const std::chrono::nanoseconds learning_time_;
+  const SharedStart start_;
   const std::size_t slices_;
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
   Mutex mutex_;
@@ -180,6 +188,13 @@ std::optional<SearchOutcome> SliceOutcomes::record(std::size_t slice,
   return std::nullopt;
 }
 
+// The next record() goes past them.
+void SliceOutcomes::pass(std::size_t slices) {
+  for (std::size_t s = 0; s < slices && s < slices_; ++s) {
+    outcomes_[s] = SearchOutcome{false, slice_assignments_};
+  }
+}
+
 SearchOutcome SliceOutcomes::in_whole_walk(std::size_t slice) const {
   const std::uint64_t before = saturating_multiply(slice, slice_assignments_);
   const std::uint64_t within = outcomes_[slice]->evaluations;
@@ -195,8 +210,8 @@ bool worth_sharing(const Program& program, const SweepPlan& plan) {
 
 SearchOutcome shared_search(const Program& program, const std::vector<Conjunct>& conjuncts,
                             bool first_true, const SweepPlan& plan, SharedWork& work,
-                            std::chrono::nanoseconds learning_time) {
-  return SharedSearch(program, conjuncts, first_true, plan, learning_time).run(work);
+                            std::chrono::nanoseconds learning_time, const SharedStart& start) {
+  return SharedSearch(program, conjuncts, first_true, plan, learning_time, start).run(work);
 }
 
 }  // namespace satsweep

@@ -24,6 +24,10 @@ class SliceOutcomes {
   // walk's outcome (counted from the walk's first) once the slices recorded settle it.
   std::optional<SearchOutcome> record(std::size_t slice, const SearchOutcome& outcome);
 
+  // Takes the first `slices` slices (fewer than all) as holding no true assignment: a walk on one
+  // thread had passed them before the rest was shared.
+  void pass(std::size_t slices);
+
  private:
   // A slice's true assignment counted from the walk's first assignment.
   SearchOutcome in_whole_walk(std::size_t slice) const;

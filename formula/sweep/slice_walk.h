@@ -35,6 +35,11 @@ class SliceWalk {
   // known to hold no true one: what a sweep of the whole walk had passed when its budget ran out.
   void pass(std::uint64_t assignments);
 
+  // How many of the walk's pieces that fix its first `bits` variables it has passed whole.
+  std::uint64_t pieces_passed(std::int32_t bits) const {
+    return position_ >> (program_.variables - bits);
+  }
+
   // The share of the walk's assignments passed, 0 to 1.
   double done() const { return static_cast<double>(position_) / static_cast<double>(total_); }
 
