@@ -168,16 +168,21 @@ inline constexpr std::size_t kMostSpareRoom = std::size_t{1} << 20;
 // --- deciding lines on several threads (driver/) ---------------------------------------------
 
 // Lines in flight per worker: enough that a worker finding its neighbours' lines still undecided
-// has others to take.
-inline constexpr std::size_t kLinesPerWorker = 4;
+// has others to take, and that lines decided ahead of a committer that writes slowly (error lines
+// into a pipe) keep it busy while the threads that read and decide are woken. 64 against 4, on 8
+// CPUs, whole runs alternated (medians of 5 to 7): 20,000 lines of 16 bytes 42 against 77 ms,
+// SMALL 167 against 186 ms, 120,000 lines that write error lines 187 against 214 ms (standard
+// output on /dev/null) and 0.88 against 1.34 s (into a pipe), HARD the same; 16 gave about half
+// of that, 256 a little more.
+inline constexpr std::size_t kLinesPerWorker = 64;
 
 // Bytes of lines in flight. A decision needs a few times its line's length, so all decisions in
 // flight together stay within about eight times this; a longer line is decided alone.
 inline constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
 
 // Bytes. A slot's buffer above this is given back after its entry is committed, so that the
-// slots do not keep the room of long lines.
-inline constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 10;
+// slots (kLinesPerWorker for each worker) keep at most a few MiB however long the lines were.
+inline constexpr std::size_t kKeptBufferBytes = std::size_t{4} << 10;
 
 // Looks a thread takes before it sleeps, yielding its CPU between them: short lines are decided
 // in about a microsecond, and looking again a few times is cheaper than being woken. Sleeping at
