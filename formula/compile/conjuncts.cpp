@@ -231,10 +231,37 @@ Split split(const Program& program, const Definitions& defs) {
   return s;
 }
 
+// The conjuncts that read each variable, as one array cut by variable: `first[v]` to
+// `first[v + 1]` in `conjunct`.
+struct Occurrences {
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> conjunct;
+};
+
+Occurrences occurrences(std::int32_t n, const std::vector<std::uint64_t>& supports) {
+  Occurrences occ;
+  occ.first.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (std::uint64_t s : supports) {
+    for (std::uint64_t m = s; m != 0; m &= m - 1) ++occ.first[std::countr_zero(m) + 1];
+  }
+  for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) occ.first[v + 1] += occ.first[v];
+  occ.conjunct.resize(occ.first.back());
+  std::vector<std::uint32_t> next(occ.first.begin(), occ.first.end() - 1);
+  for (std::size_t c = 0; c < supports.size(); ++c) {
+    for (std::uint64_t m = supports[c]; m != 0; m &= m - 1) {
+      occ.conjunct[next[static_cast<std::size_t>(std::countr_zero(m))]++] =
+          static_cast<std::uint32_t>(c);
+    }
+  }
+  return occ;
+}
+
 // Greedy: next the variable that completes the most conjuncts, then the one in most of the open
 // ones. Returns the variables in the order chosen. Counts are kept per variable and updated as
-// conjuncts lose their chosen variables, so a choice costs a pass over the conjuncts.
+// conjuncts lose their chosen variables, so a choice costs a pass over the variables and over
+// the conjuncts that read the one chosen.
 std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
+  const Occurrences occ = occurrences(n, open);
   std::vector<std::int64_t> touched(static_cast<std::size_t>(n), 0);
   std::vector<std::int64_t> completes(static_cast<std::size_t>(n), 0);
   auto count = [&](std::uint64_t vars, std::int64_t delta) {
@@ -258,8 +285,8 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
     const std::uint64_t bit = std::uint64_t{1} << best;
     chosen |= bit;
     order.push_back(static_cast<std::uint32_t>(best));
-    for (std::uint64_t& c : open) {
-      if ((c & bit) == 0) continue;
+    for (std::uint32_t k = occ.first[best]; k < occ.first[best + 1]; ++k) {
+      std::uint64_t& c = open[occ.conjunct[k]];
       count(c, -1);
       c &= ~bit;
       count(c, 1);
