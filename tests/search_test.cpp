@@ -191,6 +191,41 @@ TEST(RootSplit, PushesNegationsThroughAndAndOr) {
   }
 }
 
+// A plain CNF is written straight from its clauses, which the analysis then takes as they are;
+// anything else that would fold, repeat a letter in a clause or write an error line is not.
+TEST(RootSplit, APlainCnfKeepsItsClauses) {
+  const struct {
+    const char* line;
+    std::size_t clauses;  // 0: compiled as any other text
+  } kCases[] = {
+      {"(a+(!b))*(b+c)*((!a)+(!c))", 3},
+      {"(a+b)*((c+d)*((!e)+f+g))", 3},  // nested the other way
+      {"((!(!a))+b)*(c+d)", 2},         // "!" twice is the letter
+      {"a*(b+c)", 0},                   // a unit clause
+      {"(a+a)*(b+c)", 0},
+      {"a+b", 0},           // one clause
+      {"((a+b)*(c+d)", 0},  // the "(" left open writes an error line
+      {"(a+b)*(c+1)", 0},
+      {"(a+b)*(!(c+d))", 0},
+  };
+  for (const auto& c : kCases) {
+    const Program program = test::compile_line(c.line);
+    EXPECT_EQ(program.clauses.size(), c.clauses) << c.line;
+    if (c.clauses == 0) continue;
+    const std::vector<Conjunct> conjuncts = split_conjuncts(program);
+    ASSERT_EQ(conjuncts.size(), c.clauses) << c.line;
+    for (std::size_t k = 0; k < conjuncts.size(); ++k) {
+      EXPECT_TRUE(conjuncts[k].is_clause) << c.line;
+      EXPECT_EQ(conjuncts[k].positive, program.clauses[k].positive) << c.line;
+      EXPECT_EQ(conjuncts[k].negative, program.clauses[k].negative) << c.line;
+    }
+  }
+  const Program first = test::compile_line("(a+(!b))*(b+c)*((!a)+(!c))");
+  EXPECT_EQ(first.clauses[0].positive, 1U);  // a
+  EXPECT_EQ(first.clauses[0].negative, 2U);  // not b
+  EXPECT_EQ(first.clauses[2].negative, 5U);  // not a, not c
+}
+
 // A chain too long for the structure below twelve letters reaches the analysis as it is written:
 // each letter is one conjunct (or disjunct) however often it repeats, a negated one another.
 TEST(RootSplit, ALetterRepeatedInAChainIsOneConjunct) {

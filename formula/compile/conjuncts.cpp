@@ -308,6 +308,27 @@ bool analysable(const Program& program) {
          program.code.size() <= limits::kMaxAnalysedInstructions;
 }
 
+// A program written from its clauses is their "and": every "and" instruction is on the spine.
+std::vector<Conjunct> conjuncts_of_clauses(const Program& program,
+                                           std::vector<std::size_t>* spine) {
+  if (spine != nullptr) {
+    spine->clear();
+    for (std::size_t i = 0; i < program.code.size(); ++i) {
+      const Instruction& ins = program.code[i];
+      if (ins.is_or == 0 && ins.is_copy == 0 && ins.is_xor == 0) spine->push_back(i);
+    }
+  }
+  std::vector<Conjunct> conjuncts(program.clauses.size());
+  for (std::size_t k = 0; k < conjuncts.size(); ++k) {
+    const ClauseMasks& c = program.clauses[k];
+    conjuncts[k].support = c.support();
+    conjuncts[k].is_clause = true;
+    conjuncts[k].positive = c.positive;
+    conjuncts[k].negative = c.negative;
+  }
+  return conjuncts;
+}
+
 }  // namespace
 
 // The first variables the greedy order chooses become the lanes, the lowest of the search order.
@@ -331,6 +352,10 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   };
   rename_code(program.code);
   program.result = rename(program.result);
+  for (ClauseMasks& c : program.clauses) {
+    c.positive = permute_bits(c.positive, renamed);
+    c.negative = permute_bits(c.negative, renamed);
+  }
   for (Conjunct& c : conjuncts) {
     rename_code(c.code);
     c.result = rename(c.result);
@@ -342,6 +367,7 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
 
 std::vector<Conjunct> split_conjuncts(const Program& program, std::vector<std::size_t>* spine) {
   if (!analysable(program)) return {};
+  if (!program.clauses.empty()) return conjuncts_of_clauses(program, spine);
   const Definitions defs = find_definitions(program);
   Split s = split(program, defs);
   if (spine != nullptr) *spine = std::move(s.spine);

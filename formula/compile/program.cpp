@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "formula/compile/clauses.h"
 #include "formula/compile/structure.h"
 #include "formula/text/characters.h"
+#include "runtime/limits.h"
 
 namespace satsweep {
 namespace {
@@ -237,59 +239,15 @@ Program Compiler::always_false() {
   return std::move(program_);
 }
 
-// A stack entry of the scan below: a literal, or a clause, or an "and" of clauses, with the
-// letters a literal or clause reads (plain and negated).
-struct ScannedPart {
-  std::uint8_t kind;  // 0 literal, 1 clause of two or more literals, 2 "and" of clauses
-  std::uint32_t plain;
-  std::uint32_t negated;
-};
-
-// Whether the text is a plain CNF: an "and" of clauses of at least two literals each, every
-// literal a free letter under some "!"s, no letter twice in a clause, and nothing else (no
-// constant, no unknown character). The structure cannot change such a text: there is no
-// negation to push, no exclusive or, no x*x or x*!x and no constant to fold; the program written
-// straight from it is the one the structure would write, up to duplicated clauses, and costs
-// half as much to build.
-bool plain_cnf(std::string_view text, const LetterVariables& letter_variable) {
-  std::vector<ScannedPart> stack;
-  for (const char ch : text) {
-    if (ch == ' ') continue;
-    const std::int32_t var = entry_of_letter(letter_variable, ch);
-    if (var >= 0) {
-      if (var >= 32) return false;
-      stack.push_back({0, std::uint32_t{1} << var, 0});
-      continue;
-    }
-    const Operator& op = operator_of(ch);
-    if (op.operands == 0 || stack.size() < op.operands) return false;
-    ScannedPart& top = stack.back();
-    if (op.operands == 1) {
-      if (top.kind != 0) return false;
-      std::swap(top.plain, top.negated);
-      continue;
-    }
-    const ScannedPart right = top;
-    stack.pop_back();
-    ScannedPart& left = stack.back();
-    if (op.meaning == Meaning::kOr) {
-      if (left.kind > 1 || right.kind > 1 ||
-          ((left.plain | left.negated) & (right.plain | right.negated)) != 0) {
-        return false;
-      }
-      left = {1, left.plain | right.plain, left.negated | right.negated};
-    } else {
-      if (left.kind == 0 || right.kind == 0) return false;  // a unit clause may fold
-      left = {2, 0, 0};
-    }
-  }
-  return stack.size() == 1;
-}
-
 }  // namespace
 
 Program compile_program(std::string_view text, const LetterVariables& letter_variable,
                         std::int32_t variables, StructureUse use) {
+  // The program written straight from a plain CNF is the one the compiler would write, up to
+  // the order of its clauses and literals, and costs a fraction as much to build.
+  std::vector<ClauseMasks> clauses;
+  const bool cnf = read_plain_cnf(text, letter_variable, clauses, limits::kMaxAnalysedInstructions);
+  if (cnf && clauses.size() >= 2) return program_of_clauses(std::move(clauses), variables);
   std::size_t binary_operators = 0;
   std::size_t pushes = 0;  // operands and unknown characters; "!" pops what it pushes
   for (char ch : text) {
@@ -299,7 +257,7 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
   }
   const bool build_structure =
       structure_pays(binary_operators, pushes, variables, use == StructureUse::kEvenWhereCheap) &&
-      !plain_cnf(text, letter_variable);
+      !cnf;
   Compiler c(variables, binary_operators, pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];

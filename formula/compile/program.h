@@ -49,6 +49,13 @@ constexpr bool names_register(std::uint32_t r) {
 }
 static_assert(names_register(kMaxRegisters - 1) && !names_register(kMaxRegisters));
 
+// A clause: an "or" of variables (bit v for variable v) and of negated variables.
+struct ClauseMasks {
+  std::uint64_t positive = 0;
+  std::uint64_t negative = 0;
+  std::uint64_t support() const { return positive | negative; }
+};
+
 struct Program {
   std::int32_t variables = 0;   // free variables, variable 0 the most significant
   std::uint32_t registers = 0;  // variables plus temporaries
@@ -63,6 +70,9 @@ struct Program {
   bool result_negated = false;
   // The text needs more registers than an instruction can name; nothing else is set.
   bool too_large = false;
+  // When the program is an "and" of clauses written from them (clauses.h), the clauses, so that
+  // the analysis of its root need not find them again; empty otherwise.
+  std::vector<ClauseMasks> clauses;
 };
 
 // The variable that each letter stands for, or -1 when the letter is unbound (the evaluation then

@@ -1,0 +1,136 @@
+#include "formula/compile/clauses.h"
+
+#include <bit>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formula/text/characters.h"
+#include "runtime/limits.h"
+
+namespace satsweep {
+namespace {
+
+// A stack entry of the scan: a literal, or a clause, or an "and" of clauses, with the letters a
+// literal or clause reads (plain and negated).
+struct ScannedPart {
+  enum Kind : std::uint8_t { kLiteral, kClause, kAnd };
+  Kind kind;
+  ClauseMasks masks;
+};
+
+// Collects the clauses an "and" takes while their program stays within its bound.
+class ClauseList {
+ public:
+  ClauseList(std::vector<ClauseMasks>& clauses, std::size_t most_instructions)
+      : clauses_(clauses), most_(most_instructions) {}
+  void take(const ScannedPart& part) {
+    if (part.kind != ScannedPart::kClause || over_) return;
+    // A clause of k literals costs k instructions and an "and".
+    instructions_ += static_cast<std::size_t>(std::popcount(part.masks.positive) +
+                                              std::popcount(part.masks.negative)) +
+                     1;
+    over_ = instructions_ > most_;
+    if (over_) {
+      clauses_ = {};
+    } else {
+      clauses_.push_back(part.masks);
+    }
+  }
+
+ private:
+  std::vector<ClauseMasks>& clauses_;
+  std::size_t most_;
+  std::size_t instructions_ = 0;
+  bool over_ = false;
+};
+
+// One clause's "or" into register `dst`: a copy of its first literal, then an "or" per literal.
+void write_clause(const ClauseMasks& clause, std::uint32_t dst, std::vector<Instruction>& code) {
+  bool first = true;
+  for (const bool negated : {false, true}) {
+    for (std::uint64_t m = negated ? clause.negative : clause.positive; m != 0; m &= m - 1) {
+      const auto var = static_cast<std::uint32_t>(std::countr_zero(m));
+      const std::uint32_t is_copy = first ? 1 : 0;
+      code.push_back({dst, 1 - is_copy, 0, negated ? 1U : 0U, 0, var, is_copy, 0, 0});
+      first = false;
+    }
+  }
+}
+
+bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
+                    ClauseList& list) {
+  std::vector<ScannedPart> stack;
+  stack.reserve(16);
+  for (const char ch : text) {
+    if (ch == ' ') continue;
+    const std::int32_t var = entry_of_letter(letter_variable, ch);
+    if (var >= 0) {
+      // The stack holds at most as many parts as the structure takes operands.
+      if (var >= 64 || stack.size() > limits::kMaxStructureOperators) return false;
+      stack.push_back({ScannedPart::kLiteral, {std::uint64_t{1} << var, 0}});
+      continue;
+    }
+    const Operator& op = operator_of(ch);
+    if (op.operands == 0 || stack.size() < op.operands) return false;
+    ScannedPart& top = stack.back();
+    if (op.operands == 1) {
+      if (top.kind != ScannedPart::kLiteral) return false;
+      std::swap(top.masks.positive, top.masks.negative);
+      continue;
+    }
+    const ScannedPart right = top;
+    stack.pop_back();
+    ScannedPart& left = stack.back();
+    if (op.meaning == Meaning::kOr) {
+      if (left.kind == ScannedPart::kAnd || right.kind == ScannedPart::kAnd ||
+          (left.masks.support() & right.masks.support()) != 0) {
+        return false;
+      }
+      left = {
+          ScannedPart::kClause,
+          {left.masks.positive | right.masks.positive, left.masks.negative | right.masks.negative}};
+    } else {
+      // A unit clause may fold with its neighbours: such a text is left to the compiler.
+      if (left.kind == ScannedPart::kLiteral || right.kind == ScannedPart::kLiteral) return false;
+      list.take(left);
+      list.take(right);
+      left = {ScannedPart::kAnd, {}};
+    }
+  }
+  return stack.size() == 1;
+}
+
+}  // namespace
+
+bool read_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
+                    std::vector<ClauseMasks>& clauses, std::size_t most_instructions) {
+  clauses.clear();
+  ClauseList list(clauses, most_instructions);
+  const bool cnf = scan_plain_cnf(text, letter_variable, list);
+  // A single clause is taken by no "and"; what a text that is no CNF left is of no use.
+  if (!cnf) clauses.clear();
+  return cnf;
+}
+
+Program program_of_clauses(std::vector<ClauseMasks> clauses, std::int32_t variables) {
+  Program p;
+  p.variables = variables;
+  const auto result = static_cast<std::uint32_t>(variables);
+  const std::uint32_t clause = result + 1;
+  p.registers = clause + 1;
+  p.result = result;
+  std::size_t literals = 0;
+  for (const ClauseMasks& c : clauses)
+    literals += static_cast<std::size_t>(std::popcount(c.support()));
+  p.code.reserve(literals + clauses.size());
+  for (std::size_t k = 0; k < clauses.size(); ++k) {
+    write_clause(clauses[k], k == 0 ? result : clause, p.code);
+    if (k > 0) p.code.push_back({result, 0, 0, 0, 0, clause, 0, 0, 0});
+  }
+  p.clauses = std::move(clauses);
+  return p;
+}
+
+}  // namespace satsweep
