@@ -40,14 +40,30 @@ struct LetterRanks {
   std::int32_t count = 0;
 };
 
-inline LetterRanks rank_letters(std::string_view text) {
-  std::array<bool, 26> present{};
-  for (char c : text) {
-    if (is_letter(c)) present[static_cast<std::size_t>(c - 'a')] = true;
+namespace letters_detail {
+constexpr std::array<std::uint32_t, 256> make_letter_bits() {
+  std::array<std::uint32_t, 256> bits{};
+  for (std::size_t l = 0; l < kLetters.size(); ++l) {
+    bits[static_cast<unsigned char>(kLetters[l])] = std::uint32_t{1} << l;
   }
+  return bits;
+}
+inline constexpr std::array<std::uint32_t, 256> kLetterBit = make_letter_bits();
+}  // namespace letters_detail
+
+// Bit l set for each letter "a"+l the text holds. A table, not a test, so that a text of letters
+// and operators in no pattern costs no mispredicted branch per byte.
+inline std::uint32_t letters_in(std::string_view text) {
+  std::uint32_t present = 0;
+  for (char c : text) present |= letters_detail::kLetterBit[static_cast<unsigned char>(c)];
+  return present;
+}
+
+inline LetterRanks rank_letters(std::string_view text) {
+  const std::uint32_t present = letters_in(text);
   LetterRanks r;
-  for (std::size_t l = 0; l < present.size(); ++l) {
-    r.rank[l] = present[l] ? r.count++ : -1;
+  for (std::size_t l = 0; l < r.rank.size(); ++l) {
+    r.rank[l] = ((present >> l) & 1U) != 0 ? r.count++ : -1;
   }
   return r;
 }

@@ -1,6 +1,7 @@
 // Infix to postfix: one shunting-yard pass over the bytes of a formula line.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,76 +41,71 @@ CharClass class_of(char c) { return kClassOf[static_cast<unsigned char>(c)]; }
 
 bool is_binary(char c) { return class_of(c) == CharClass::kBinary; }
 
-// Writes tokens into a text sized beforehand for all of them and filled with spaces, so that a
-// token is one store and the space behind it is already in place.
-class TokenWriter {
- public:
-  explicit TokenWriter(std::size_t bound) : text_(bound, ' '), next_(0) {}
-  void emit(char c) {
-    text_[next_] = c;
-    next_ += 2;
-  }
-  std::string finish() {
-    text_.resize(next_);
-    return std::move(text_);
-  }
-
- private:
-  std::string text_;
-  std::size_t next_;
+// What the conversion writes and keeps: one token for each byte but a ")" or an unknown one, and
+// one operator on the stack for each "(", "!", "+" and "*".
+struct Bounds {
+  std::size_t tokens = 0;
+  std::size_t pushes = 0;
 };
 
-// Every token comes from one byte of the line, so this bounds the text's length.
-std::size_t token_bound(const std::string& line) {
-  std::size_t tokens = 0;
+Bounds bounds_of(const std::string& line) {
+  Bounds b;
   for (char c : line) {
-    const CharClass k = class_of(c);
-    tokens += (k != CharClass::kNone && k != CharClass::kRight) ? 1 : 0;
+    const auto k = static_cast<unsigned>(class_of(c));
+    // From a table of the classes, so that no byte costs a branch.
+    b.tokens += (0b110110U >> k) & 1U;  // kOperand, kLeft, kPrefix, kBinary
+    b.pushes += (0b110100U >> k) & 1U;  // kLeft, kPrefix, kBinary
   }
-  return 2 * tokens;
+  return b;
 }
 
 }  // namespace
 
-// Invariant between two characters: `St` holds only "(", "!", "+" and "*", and no "+" or "*"
+// Invariant between two characters: the stack holds only "(", "!", "+" and "*", and no "+" or "*"
 // lies directly on another "+" or "*" (a binary operator pops its equal before it is pushed,
 // which makes "+" and "*" group from the left). "!" is never popped by a binary operator, so it
 // stays until the ")" of its group or the end of the line.
+//
+// Every token is one store of its byte into a text already filled with spaces, and the stack is
+// an array sized for every push, with a bottom that is no operator: the common paths carry no
+// test of room or of an empty stack. A "+" or "*" pops at most one binary operator (by the
+// invariant), which it does without a branch.
 std::string infix_to_postfix(const std::string& line) {
-  TokenWriter res(token_bound(line));
-  std::string St;  // operator stack, top at the back
+  const Bounds bounds = bounds_of(line);
+  std::string res(2 * bounds.tokens, ' ');
+  // Uninitialised: what a line never pushes is never touched.
+  const auto stack = std::make_unique_for_overwrite<char[]>(bounds.pushes + 1);
+  char* out = res.data();
+  char* const bottom = stack.get();
+  char* top = bottom;  // the last operator pushed; *bottom is none
+  *bottom = ' ';
   for (char s : line) {
-    switch (class_of(s)) {
-      case CharClass::kOperand:
-        res.emit(s);
-        break;
-      case CharClass::kLeft:
-      case CharClass::kPrefix:
-        St.push_back(s);
-        break;
-      case CharClass::kRight:
-        while (!St.empty() && St.back() != '(') {
-          res.emit(St.back());
-          St.pop_back();
-        }
-        if (!St.empty()) St.pop_back();  // the matching "("; a stray ")" is passed over
-        break;
-      case CharClass::kBinary:
-        while (!St.empty() && is_binary(St.back())) {
-          res.emit(St.back());
-          St.pop_back();
-        }
-        St.push_back(s);
-        break;
-      case CharClass::kNone:
-        break;
+    const CharClass k = class_of(s);
+    if (k == CharClass::kOperand) {
+      *out = s;
+      out += 2;
+    } else if (k == CharClass::kBinary) {
+      const bool pops = is_binary(*top);
+      *out = *top;
+      out += pops ? 2 : 0;
+      top -= pops ? 1 : 0;
+      *++top = s;
+    } else if (k == CharClass::kLeft || k == CharClass::kPrefix) {
+      *++top = s;
+    } else if (k == CharClass::kRight) {
+      while (top != bottom && *top != '(') {
+        *out = *top--;
+        out += 2;
+      }
+      if (top != bottom) --top;  // the matching "("; a stray ")" is passed over
     }
   }
-  while (!St.empty()) {
-    res.emit(St.back());
-    St.pop_back();
+  while (top != bottom) {
+    *out = *top--;
+    out += 2;
   }
-  return res.finish();
+  res.resize(static_cast<std::size_t>(out - res.data()));
+  return res;
 }
 
 }  // namespace satsweep
