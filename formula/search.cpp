@@ -99,15 +99,22 @@ LetterVariables bind_letters(const std::vector<std::int32_t>& values, const std:
 // The evaluator reads a run of digits as one number, so a free letter next to a digit or to
 // another free letter does not stand for one truth value. The conversion never writes such text.
 bool free_letters_stand_alone(const std::string& text, const LetterVariables& var) {
-  auto joins = [&](std::size_t i) {
-    const char c = text[i];
-    return is_digit(c) || entry_of_letter(var, c) >= 0;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (entry_of_letter(var, text[i]) < 0) continue;
-    if ((i > 0 && joins(i - 1)) || (i + 1 < text.size() && joins(i + 1))) return false;
+  // 1: a free letter; 2: a byte a free letter may not touch (a digit or a free letter).
+  std::array<std::uint8_t, 256> kind{};
+  for (char d = '0'; d <= '9'; ++d) kind[static_cast<unsigned char>(d)] = 2;
+  for (std::size_t l = 0; l < var.size(); ++l) {
+    if (var[l] >= 0) kind[static_cast<unsigned char>(kLetters[l])] = 3;
   }
-  return true;
+  auto at = [&](std::size_t i) { return kind[static_cast<unsigned char>(text[i])]; };
+  // Without a branch per byte: the conversion's text has a free letter at every other byte.
+  unsigned touching = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 1; i + 1 < n; ++i) touching |= (at(i) & 1U) & ((at(i - 1) | at(i + 1)) >> 1);
+  if (n >= 2) {
+    touching |= (at(0) & 1U) & (at(1) >> 1);
+    touching |= (at(n - 1) & 1U) & (at(n - 2) >> 1);
+  }
+  return touching == 0;
 }
 
 // Writes what the one-at-a-time search would show of an outcome: the error lines owed, then the
