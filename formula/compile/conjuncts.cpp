@@ -257,22 +257,22 @@ Occurrences occurrences(std::int32_t n, const std::vector<std::uint64_t>& suppor
 }
 
 // Greedy: next the variable that completes the most conjuncts, then the one in most of the open
-// ones. Returns the variables in the order chosen. Counts are kept per variable and updated as
-// conjuncts lose their chosen variables, so a choice costs a pass over the variables and over
-// the conjuncts that read the one chosen.
+// ones. Returns the variables in the order chosen. Counts are kept per variable: a conjunct that
+// loses the variable chosen keeps counting for its other variables, and completes its last one
+// once only that is left, so a choice costs a pass over the variables and a step for each
+// conjunct that reads the one chosen.
 std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
   const Occurrences occ = occurrences(n, open);
   std::vector<std::int64_t> touched(static_cast<std::size_t>(n), 0);
   std::vector<std::int64_t> completes(static_cast<std::size_t>(n), 0);
-  auto count = [&](std::uint64_t vars, std::int64_t delta) {
-    const bool last = vars != 0 && (vars & (vars - 1)) == 0;
-    for (std::uint64_t m = vars; m != 0; m &= m - 1) {
+  auto only = [](std::uint64_t vars) { return vars != 0 && (vars & (vars - 1)) == 0; };
+  for (const std::uint64_t c : open) {
+    for (std::uint64_t m = c; m != 0; m &= m - 1) {
       const auto v = static_cast<std::size_t>(std::countr_zero(m));
-      touched[v] += delta;
-      if (last) completes[v] += delta;
+      ++touched[v];
+      if (only(c)) ++completes[v];
     }
-  };
-  for (std::uint64_t c : open) count(c, 1);
+  }
   std::vector<std::uint32_t> order;
   std::uint64_t chosen = 0;
   for (std::int32_t step = 0; step < n; ++step) {
@@ -287,9 +287,8 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
     order.push_back(static_cast<std::uint32_t>(best));
     for (std::uint32_t k = occ.first[best]; k < occ.first[best + 1]; ++k) {
       std::uint64_t& c = open[occ.conjunct[k]];
-      count(c, -1);
       c &= ~bit;
-      count(c, 1);
+      if (only(c)) ++completes[static_cast<std::size_t>(std::countr_zero(c))];
     }
   }
   return order;
@@ -352,16 +351,17 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   };
   rename_code(program.code);
   program.result = rename(program.result);
-  for (ClauseMasks& c : program.clauses) {
-    c.positive = permute_bits(c.positive, renamed);
-    c.negative = permute_bits(c.negative, renamed);
-  }
+  program.clauses = {};  // found once: a later analysis finds them again in the code
   for (Conjunct& c : conjuncts) {
-    rename_code(c.code);
     c.result = rename(c.result);
+    if (c.is_clause) {  // its masks are its code
+      c.positive = permute_bits(c.positive, renamed);
+      c.negative = permute_bits(c.negative, renamed);
+      c.support = c.positive | c.negative;
+      continue;
+    }
+    rename_code(c.code);
     c.support = permute_bits(c.support, renamed);
-    c.positive = permute_bits(c.positive, renamed);
-    c.negative = permute_bits(c.negative, renamed);
   }
 }
 

@@ -34,7 +34,8 @@ std::vector<Conjunct> split_conjuncts(const Program& program,
 // Renumbers the variables of a program and of its conjuncts so that the conjuncts are decided as
 // early as possible in the search order: the lowest variables (the block's lanes) and then the
 // first high ones cover as many conjuncts as a greedy choice can. That changes which assignment
-// is found first, so it is only for a search that needs the verdict alone.
+// is found first, so it is only for a search that needs the verdict alone. The program's own list
+// of clauses is dropped: the conjuncts are what the search reads now.
 void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts);
 
 // The disjuncts of the result, each its own program over the same variables (its instructions,
