@@ -1,5 +1,6 @@
 #include "formula/compile/clauses.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -17,8 +18,28 @@ namespace {
 struct ScannedPart {
   enum Kind : std::uint8_t { kLiteral, kClause, kAnd };
   Kind kind;
+  std::uint32_t literals;
   ClauseMasks masks;
 };
+
+// What each byte is to the scan. A table made once per text, so that a byte costs one lookup.
+enum class ScanToken : std::uint8_t { kOther, kSpace, kLetter, kNot, kOr, kAnd };
+
+std::array<ScanToken, 256> scan_tokens(const LetterVariables& letter_variable) {
+  std::array<ScanToken, 256> token;
+  token.fill(ScanToken::kOther);
+  token[static_cast<unsigned char>(' ')] = ScanToken::kSpace;
+  for (const Operator& op : kOperators) {
+    token[static_cast<unsigned char>(op.byte)] = op.meaning == Meaning::kNot  ? ScanToken::kNot
+                                                 : op.meaning == Meaning::kOr ? ScanToken::kOr
+                                                                              : ScanToken::kAnd;
+  }
+  for (std::size_t l = 0; l < letter_variable.size(); ++l) {
+    const std::int32_t var = letter_variable[l];
+    if (var >= 0 && var < 64) token[static_cast<unsigned char>(kLetters[l])] = ScanToken::kLetter;
+  }
+  return token;
+}
 
 // Collects the clauses an "and" takes while their program stays within its bound.
 class ClauseList {
@@ -28,9 +49,7 @@ class ClauseList {
   void take(const ScannedPart& part) {
     if (part.kind != ScannedPart::kClause || over_) return;
     // A clause of k literals costs k instructions and an "and".
-    instructions_ += static_cast<std::size_t>(std::popcount(part.masks.positive) +
-                                              std::popcount(part.masks.negative)) +
-                     1;
+    instructions_ += std::size_t{part.literals} + 1;
     over_ = instructions_ > most_;
     if (over_) {
       clauses_ = {};
@@ -61,21 +80,23 @@ void write_clause(const ClauseMasks& clause, std::uint32_t dst, std::vector<Inst
 
 bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
                     ClauseList& list) {
+  const std::array<ScanToken, 256> token = scan_tokens(letter_variable);
   std::vector<ScannedPart> stack;
   stack.reserve(16);
   for (const char ch : text) {
-    if (ch == ' ') continue;
-    const std::int32_t var = entry_of_letter(letter_variable, ch);
-    if (var >= 0) {
+    const ScanToken t = token[static_cast<unsigned char>(ch)];
+    if (t == ScanToken::kSpace) continue;
+    if (t == ScanToken::kLetter) {
       // The stack holds at most as many parts as the structure takes operands.
-      if (var >= 64 || stack.size() > limits::kMaxStructureOperators) return false;
-      stack.push_back({ScannedPart::kLiteral, {std::uint64_t{1} << var, 0}});
+      if (stack.size() > limits::kMaxStructureOperators) return false;
+      const auto var =
+          static_cast<std::uint32_t>(letter_variable[static_cast<std::size_t>(ch - 'a')]);
+      stack.push_back({ScannedPart::kLiteral, 1, {std::uint64_t{1} << var, 0}});
       continue;
     }
-    const Operator& op = operator_of(ch);
-    if (op.operands == 0 || stack.size() < op.operands) return false;
+    if (t == ScanToken::kOther || stack.size() < (t == ScanToken::kNot ? 1U : 2U)) return false;
     ScannedPart& top = stack.back();
-    if (op.operands == 1) {
+    if (t == ScanToken::kNot) {
       if (top.kind != ScannedPart::kLiteral) return false;
       std::swap(top.masks.positive, top.masks.negative);
       continue;
@@ -83,20 +104,21 @@ bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
     const ScannedPart right = top;
     stack.pop_back();
     ScannedPart& left = stack.back();
-    if (op.meaning == Meaning::kOr) {
+    if (t == ScanToken::kOr) {
       if (left.kind == ScannedPart::kAnd || right.kind == ScannedPart::kAnd ||
           (left.masks.support() & right.masks.support()) != 0) {
         return false;
       }
       left = {
           ScannedPart::kClause,
+          left.literals + right.literals,
           {left.masks.positive | right.masks.positive, left.masks.negative | right.masks.negative}};
     } else {
       // A unit clause may fold with its neighbours: such a text is left to the compiler.
       if (left.kind == ScannedPart::kLiteral || right.kind == ScannedPart::kLiteral) return false;
       list.take(left);
       list.take(right);
-      left = {ScannedPart::kAnd, {}};
+      left = {ScannedPart::kAnd, 0, {}};
     }
   }
   return stack.size() == 1;

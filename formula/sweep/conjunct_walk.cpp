@@ -48,7 +48,9 @@ class ConjunctWalk {
     std::array<Word, W> lanes;
   };
 
-  void add_clause(const Conjunct& c);
+  Clause clause_of(const Conjunct& c) const;
+  std::int32_t completing_depth(const Conjunct& c) const;
+  void add_clauses();
   void narrow(const Conjunct& c, Word* live);
   void narrow(const Clause& c, Word* live) const;
   void narrow_at(std::int32_t depth, Word* live);
@@ -67,12 +69,14 @@ class ConjunctWalk {
   SweepSlice slice_;
   std::uint64_t useful_before_;
   std::int32_t variables_;
-  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is.
+  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is (one
+  // array cut by depth: `completed_first_[d]` to `completed_first_[d + 1]`; the clauses without
+  // high variables are at the end).
   std::vector<std::vector<std::uint32_t>> touched_;
-  std::vector<std::vector<Clause>> completed_;
-  std::vector<Clause> lane_clauses_;  // clauses without high variables
-  std::uint64_t assigned_ = 0;        // bit v: the value of fixed high variable v
-  std::vector<Word> live_;            // live lanes at each depth, W words each
+  std::vector<Clause> completed_;
+  std::vector<std::uint32_t> completed_first_;
+  std::uint64_t assigned_ = 0;  // bit v: the value of fixed high variable v
+  std::vector<Word> live_;      // live lanes at each depth, W words each
   SearchOutcome outcome_;
 };
 
@@ -89,27 +93,52 @@ ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct
       useful_before_(plan.useful_before),
       variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
-      completed_(static_cast<std::size_t>(regs_.high)),
       live_(static_cast<std::size_t>(regs_.high + 1) * W) {
   assert(meter_.depths() == regs_.high);  // a plan's meter is made for its program
   for (std::size_t c = 0; c < conjuncts.size(); ++c) {
-    if (conjuncts[c].is_clause) {
-      add_clause(conjuncts[c]);
-      continue;
-    }
+    if (conjuncts[c].is_clause) continue;
     for (std::int32_t v = 0; v < regs_.high; ++v) {
       if ((conjuncts[c].support >> v) & 1U) {
         touched_[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(c));
       }
     }
   }
+  add_clauses();
+}
+
+// The depth at which the clause's last high variable is fixed; `high` when it has none.
+template <std::size_t W>
+std::int32_t ConjunctWalk<W>::completing_depth(const Conjunct& c) const {
+  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
+  const std::uint64_t high_vars = (c.positive | c.negative) & high_mask;
+  return high_vars == 0 ? regs_.high : 63 - std::countl_zero(high_vars);
+}
+
+// Sorted by completing depth in two passes, so that the clauses take one allocation.
+template <std::size_t W>
+void ConjunctWalk<W>::add_clauses() {
+  completed_first_.assign(static_cast<std::size_t>(regs_.high) + 2, 0);
+  for (const Conjunct& c : conjuncts_) {
+    if (c.is_clause) ++completed_first_[static_cast<std::size_t>(completing_depth(c)) + 1];
+  }
+  for (std::size_t d = 1; d < completed_first_.size(); ++d) {
+    completed_first_[d] += completed_first_[d - 1];
+  }
+  completed_.resize(completed_first_.back());
+  std::vector<std::uint32_t> next(completed_first_.begin(), completed_first_.end() - 1);
+  for (const Conjunct& c : conjuncts_) {
+    if (c.is_clause)
+      completed_[next[static_cast<std::size_t>(completing_depth(c))]++] = clause_of(c);
+  }
 }
 
 template <std::size_t W>
-void ConjunctWalk<W>::add_clause(const Conjunct& c) {
+typename ConjunctWalk<W>::Clause ConjunctWalk<W>::clause_of(const Conjunct& c) const {
   const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
   Clause clause{c.positive & high_mask, c.negative & high_mask, {}};
-  for (std::int32_t v = regs_.high; v < variables_; ++v) {
+  // Only the clause's own lane literals: most clauses have one or none.
+  for (std::uint64_t m = (c.positive | c.negative) & ~high_mask; m != 0; m &= m - 1) {
+    const int v = std::countr_zero(m);
     const int s = variables_ - 1 - v;
     const bool pos = ((c.positive >> v) & 1U) != 0;
     const bool neg = ((c.negative >> v) & 1U) != 0;
@@ -117,12 +146,7 @@ void ConjunctWalk<W>::add_clause(const Conjunct& c) {
       clause.lanes[w] |= (pos ? lane_word(s, w) : 0) | (neg ? ~lane_word(s, w) : 0);
     }
   }
-  const std::uint64_t high_vars = clause.positive | clause.negative;
-  if (high_vars == 0) {
-    lane_clauses_.push_back(clause);
-  } else {
-    completed_[static_cast<std::size_t>(63 - std::countl_zero(high_vars))].push_back(clause);
-  }
+  return clause;
 }
 
 // Called once every high variable of the clause is fixed.
@@ -135,9 +159,10 @@ void ConjunctWalk<W>::narrow(const Clause& c, Word* live) const {
 // Everything that fixing high variable `depth` can change.
 template <std::size_t W>
 void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
-  const std::vector<Clause>& clauses = completed_[static_cast<std::size_t>(depth)];
-  budget_.spend(clauses.size() * W);
-  for (const Clause& c : clauses) narrow(c, live);
+  const auto d = static_cast<std::size_t>(depth);
+  const std::uint32_t first = completed_first_[d], end = completed_first_[d + 1];
+  budget_.spend(std::uint64_t{end - first} * W);
+  for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], live);
   for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
 }
 
@@ -223,7 +248,10 @@ std::optional<SearchOutcome> ConjunctWalk<W>::run() {
   for (const Conjunct& c : conjuncts_) {
     if (!c.is_clause) narrow(c, live_at(0));
   }
-  for (const Clause& c : lane_clauses_) narrow(c, live_at(0));
+  const auto lane_clauses = static_cast<std::size_t>(regs_.high);
+  for (std::uint32_t k = completed_first_[lane_clauses]; k < completed_.size(); ++k) {
+    narrow(completed_[k], live_at(0));
+  }
   if (regs_.first_lane(live_at(0)) < 0 || !enter_slice()) {
     if (budget_.exhausted()) return std::nullopt;
     outcome_.evaluations = regs_.subtree_assignments(slice_.bits);
