@@ -230,6 +230,40 @@ TEST_F(SearchDifferential, AgreesOnConjunctionsAboveTheBlock) {
   }
 }
 
+// A plain CNF near the threshold: clauses of two or three distinct letters, negated ones written
+// "(!x)", some nested to the right; the kind of line that is written straight from its clauses.
+std::string random_plain_cnf(std::mt19937_64& rng, int letters, int clauses) {
+  std::string line;
+  for (int c = 0; c < clauses; ++c) {
+    std::string clause;
+    std::uint32_t used = 0;
+    const int width = 2 + static_cast<int>(rng() % 2);
+    for (int k = 0; k < width; ++k) {
+      int l = 0;
+      do l = static_cast<int>(rng() % static_cast<std::uint64_t>(letters));
+      while (((used >> l) & 1U) != 0);
+      used |= 1U << l;
+      const std::string letter(1, static_cast<char>('a' + l));
+      clause += (k > 0 ? "+" : "") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+    }
+    line = c == 0
+               ? "(" + clause + ")"
+               : (rng() % 4 == 0 ? "(" + clause + ")*(" + line + ")" : line + "*(" + clause + ")");
+  }
+  return line;
+}
+
+TEST_F(SearchDifferential, AgreesOnPlainCnfs) {
+  for (std::uint64_t seed = 1; seed <= 160; ++seed) {
+    std::mt19937_64 rng(seed * 7919);
+    const int letters = 7 + static_cast<int>(rng() % 8);
+    const std::string line =
+        random_plain_cnf(rng, letters, 2 + static_cast<int>(rng() % (5 * letters)));
+    const std::int32_t n = count_variables(infix_to_postfix(line));
+    expect_same(line, seed, 0, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
+  }
+}
+
 // A random conjunction of 1 to 3 literals, negated ones written "(!x)".
 std::string random_term(std::mt19937_64& rng, int letters) {
   std::string term;
@@ -372,6 +406,9 @@ TEST_F(SearchDifferential, AgreesOnCraftedLines) {
        "*a*i(*j*k**(g*h*l*!(f*i(*a*i(*j*k*i(*a*i(**a*i(*j*k*i(*a*i(*j*k*(*n"),
       // The only true assignment is the last one, past every block.
       "(a*b*c*d*e*f*g*h*i*j*k*l*m*n",
+      // Clauses and the unit clauses that make them unsatisfiable, nested either way.
+      "(a+b)*(c+d)*(e+f)*(g+h)*(!a)*(!b)",
+      "(!a)*((a+b)*((c+d)*((e+f)*((g+h)*(!b)))))",
       // A conjunct shared through an unclosed "(" that copies the value of the last operator.
       "(a+b*c+d*e*(f+g*h*i+j*k*l+m",
   };
@@ -392,10 +429,10 @@ TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
   const Case kCases[] = {
       // A free letter after a digit, behind a fixed letter that comes first in the alphabet.
       {"a 1b * ( ", {1, 0}, 1},
-      {"ab + c * ", {0, 0, 0}, 0},    // two letters run together
-      {"a b * c + ", {10, 0, 0}, 1},  // a fixed entry read as the number 10
-      {"a ! b + ", {-1, 0}, 1},       // a fixed entry written as "-1"
-      {"10 a * ", {0}, 0},            // a number of two digits
+      {"ab + c * ", {0, 0, 0}, 0},        // two letters run together
+      {"a b * c + ", {10, 0, 0}, 1},      // a fixed entry read as the number 10
+      {"a ! b + ", {-1, 0}, 1},           // a fixed entry written as "-1"
+      {"10 a * ", {0}, 0},                // a number of two digits
       {"a b c d e f g h i j k + + + + + + + + + ( ", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
   };
   for (const Case& c : kCases) expect_same_text(c.text, c.text, 0, c.current, c.values);

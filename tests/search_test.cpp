@@ -202,6 +202,7 @@ TEST(RootSplit, APlainCnfKeepsItsClauses) {
       {"(a+b)*((c+d)*((!e)+f+g))", 3},  // nested the other way
       {"((!(!a))+b)*(c+d)", 2},         // "!" twice is the letter
       {"a*(b+c)", 0},                   // a unit clause
+      {"(a+b)*c*(d+e)", 0},
       {"(a+a)*(b+c)", 0},
       {"a+b", 0},           // one clause
       {"((a+b)*(c+d)", 0},  // the "(" left open writes an error line
