@@ -429,10 +429,10 @@ TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
   const Case kCases[] = {
       // A free letter after a digit, behind a fixed letter that comes first in the alphabet.
       {"a 1b * ( ", {1, 0}, 1},
-      {"ab + c * ", {0, 0, 0}, 0},        // two letters run together
-      {"a b * c + ", {10, 0, 0}, 1},      // a fixed entry read as the number 10
-      {"a ! b + ", {-1, 0}, 1},           // a fixed entry written as "-1"
-      {"10 a * ", {0}, 0},                // a number of two digits
+      {"ab + c * ", {0, 0, 0}, 0},    // two letters run together
+      {"a b * c + ", {10, 0, 0}, 1},  // a fixed entry read as the number 10
+      {"a ! b + ", {-1, 0}, 1},       // a fixed entry written as "-1"
+      {"10 a * ", {0}, 0},            // a number of two digits
       {"a b c d e f g h i j k + + + + + + + + + ( ", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
   };
   for (const Case& c : kCases) expect_same_text(c.text, c.text, 0, c.current, c.values);
