@@ -1,6 +1,7 @@
 // Infix to postfix: one shunting-yard pass over the bytes of a formula line.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,13 +49,32 @@ struct Bounds {
   std::size_t pushes = 0;
 };
 
+// Per byte, its token in the low half and its push in the high half of one word, so that a byte
+// costs one lookup and one addition.
+constexpr std::array<std::uint64_t, 256> make_bound_weights() {
+  std::array<std::uint64_t, 256> weights{};
+  for (std::size_t c = 0; c < weights.size(); ++c) {
+    const CharClass k = kClassOf[c];
+    const bool token = k != CharClass::kNone && k != CharClass::kRight;
+    const bool push = token && k != CharClass::kOperand;
+    weights[c] = (token ? 1U : 0U) | (push ? std::uint64_t{1} << 32 : 0U);
+  }
+  return weights;
+}
+
+constexpr std::array<std::uint64_t, 256> kBoundWeight = make_bound_weights();
+
 Bounds bounds_of(const std::string& line) {
   Bounds b;
-  for (char c : line) {
-    const auto k = static_cast<unsigned>(class_of(c));
-    // From a table of the classes, so that no byte costs a branch.
-    b.tokens += (0b110110U >> k) & 1U;  // kOperand, kLeft, kPrefix, kBinary
-    b.pushes += (0b110100U >> k) & 1U;  // kLeft, kPrefix, kBinary
+  // Chunks short enough that neither half of the sum can carry into the other.
+  constexpr std::size_t kChunk = std::size_t{1} << 31;
+  for (std::size_t start = 0; start < line.size(); start += kChunk) {
+    const std::size_t end = line.size() - start > kChunk ? start + kChunk : line.size();
+    std::uint64_t sum = 0;
+    for (std::size_t i = start; i < end; ++i)
+      sum += kBoundWeight[static_cast<unsigned char>(line[i])];
+    b.tokens += sum & 0xFFFFFFFFU;
+    b.pushes += sum >> 32;
   }
   return b;
 }
