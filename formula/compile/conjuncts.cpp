@@ -12,6 +12,7 @@
 #include "formula/compile/conjuncts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -261,26 +262,35 @@ Occurrences occurrences(std::int32_t n, const std::vector<std::uint64_t>& suppor
 // loses the variable chosen keeps counting for its other variables, and completes its last one
 // once only that is left, so a choice costs a pass over the variables and a step for each
 // conjunct that reads the one chosen.
+//
+// The counts and the choice are written without branches on them: which conjunct completes and
+// which variable scores best follow no pattern a branch predictor could learn.
 std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
   const Occurrences occ = occurrences(n, open);
-  std::vector<std::int64_t> touched(static_cast<std::size_t>(n), 0);
-  std::vector<std::int64_t> completes(static_cast<std::size_t>(n), 0);
-  auto only = [](std::uint64_t vars) { return vars != 0 && (vars & (vars - 1)) == 0; };
+  std::array<std::int64_t, 64> touched{};
+  std::array<std::int64_t, 64> completes{};
+  auto only = [](std::uint64_t vars) -> std::int64_t {
+    return vars != 0 && (vars & (vars - 1)) == 0 ? 1 : 0;
+  };
   for (const std::uint64_t c : open) {
+    const std::int64_t last = only(c);
     for (std::uint64_t m = c; m != 0; m &= m - 1) {
       const auto v = static_cast<std::size_t>(std::countr_zero(m));
       ++touched[v];
-      if (only(c)) ++completes[v];
+      completes[v] += last;
     }
   }
   std::vector<std::uint32_t> order;
+  order.reserve(static_cast<std::size_t>(n));
   std::uint64_t chosen = 0;
   for (std::int32_t step = 0; step < n; ++step) {
     std::size_t best = 0;
     std::int64_t best_score = -1;
-    for (std::size_t v = 0; v < touched.size(); ++v) {
-      const std::int64_t score = completes[v] * 4096 + touched[v];
-      if (((chosen >> v) & 1U) == 0 && score > best_score) best_score = score, best = v;
+    for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) {
+      const std::int64_t score = ((chosen >> v) & 1U) != 0 ? -1 : completes[v] * 4096 + touched[v];
+      const bool better = score > best_score;
+      best = better ? v : best;
+      best_score = better ? score : best_score;
     }
     const std::uint64_t bit = std::uint64_t{1} << best;
     chosen |= bit;
@@ -288,7 +298,9 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
     for (std::uint32_t k = occ.first[best]; k < occ.first[best + 1]; ++k) {
       std::uint64_t& c = open[occ.conjunct[k]];
       c &= ~bit;
-      if (only(c)) ++completes[static_cast<std::size_t>(std::countr_zero(c))];
+      // An empty conjunct counts for no variable: bit 63 stands in for its lowest.
+      completes[static_cast<std::size_t>(std::countr_zero(c | (std::uint64_t{1} << 63)))] +=
+          only(c);
     }
   }
   return order;
@@ -342,7 +354,13 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   for (std::size_t k = 0; k < order.size(); ++k) {
     renamed[order[k]] = static_cast<std::uint32_t>(n - 1) - static_cast<std::uint32_t>(k);
   }
-  auto rename = [&](std::uint32_t r) { return r < static_cast<std::uint32_t>(n) ? renamed[r] : r; };
+  // A load from a clamped index and a select, not a branch: operands alternate between
+  // variables and temporaries in no fixed pattern.
+  const auto last = static_cast<std::uint32_t>(n - 1);
+  auto rename = [&](std::uint32_t r) {
+    const std::uint32_t to = renamed[std::min(r, last)];
+    return r <= last ? to : r;
+  };
   auto rename_code = [&](std::vector<Instruction>& code) {
     for (Instruction& ins : code) {
       ins.a = rename(ins.a);
