@@ -21,7 +21,7 @@ import run_families
 
 DEFAULT_FAMILIES = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN", "MITER", "XOR_MITER",
                     "PARITY2", "PARITY_SHUFFLED", "CNF_NONROOT", "K7", "K5", "CARD", "MUX",
-                    "ADDER", "CMP", "DISTRIB", "HARD"]
+                    "ADDER", "CMP", "DISTRIB", "XOR_CNF", "OR_ROOT", "HARD"]
 
 
 def parse_args():

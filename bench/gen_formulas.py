@@ -34,6 +34,11 @@ Lines for a search rather than for folding (the miters unsatisfiable):
   ADDER    4 miters of a 12-bit ripple-carry adder against a carry-lookahead one (25 letters)
   CMP      4 miters of two spellings of a < b over 13-bit operands
   DISTRIB  6 miters of a random tree of 512 leaves against its distributive rewrite
+  XOR_CNF  8 conjunctions over 20 letters of 4 parities of 5 letters each (balanced xor trees
+           in random spellings, half of them negated) and 75 random 3-literal clauses
+  OR_ROOT  8 "or"s of 3 parts over 20 letters, each part an "and" of 12 random trees of 3 or 4
+           leaves; every other line behind a "(" left open, so that it writes error lines up to
+           its first true assignment
 Lines that only exhaustive evaluation decides (for the speed-up over CPUs):
   EXHAUSTIVE       1 parity miter over 26 letters whose sides share no structure: an xor tree
                    against the conjunction of 4 parities built without xor
@@ -446,6 +451,51 @@ def family_k5(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
             for i in range(lines)]
 
 
+# Over 20 letters a truth table of the whole line settles each outcome, first true assignment
+# and error lines included.
+XOR_CNF_PARITIES = 4
+XOR_CNF_CLAUSES = 75
+OR_ROOT_PARTS = 3
+OR_ROOT_TREES = 12
+
+
+def pick_letters(rng: random.Random, letters: str, k: int) -> List[str]:
+    return shuffled(rng, letters)[:k]
+
+
+def xor_cnf_line(rng: random.Random) -> Line:
+    """Parities of 5 letters each (a balanced xor tree, negated for odd parity) and random
+    clauses; about half of the lines are satisfiable."""
+    letters = LETTERS[:20]
+    parities = []
+    for _ in range(XOR_CNF_PARITIES):
+        x = trees.balanced_xor(pick_letters(rng, letters, 5), lambda: 1 + rng.getrandbits(1))
+        parities.append(trees.negate(x) if rng.getrandbits(1) else x)
+    text = "*".join(trees.text(x) for x in parities)
+    return formula_line(text + "*" + cnf_text(letters, random_cnf(rng, 20, XOR_CNF_CLAUSES)))
+
+
+def or_root_line(rng: random.Random, open_paren: bool) -> Line:
+    """An "or" of parts, each an "and" of small random trees over the 20 letters, so that each
+    part has few true assignments, if any."""
+    letters = LETTERS[:20]
+    parts = []
+    for _ in range(OR_ROOT_PARTS):
+        small = [trees.random_tree(rng, below, pick_letters(rng, letters, 3 + rng.getrandbits(1)),
+                                   0.0, 0.3) for _ in range(OR_ROOT_TREES)]
+        parts.append(trees.chain("*", small))
+    text = "+".join("(" + trees.text(x) + ")" for x in parts)
+    return formula_line(("(" if open_paren else "") + text)
+
+
+def family_xor_cnf(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [xor_cnf_line(rng) for _ in range(lines)]
+
+
+def family_or_root(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [or_root_line(rng, i % 2 == 1) for i in range(lines)]
+
+
 def letters_of(chosen: Sequence[str]) -> List[trees.Tree]:
     return [trees.letter(c) for c in chosen]
 
@@ -630,6 +680,8 @@ FAMILIES: Dict[str, Tuple[Family, int]] = {
     "ADDER": (family_adder, 4),
     "CMP": (family_cmp, 4),
     "DISTRIB": (family_distrib, 6),
+    "XOR_CNF": (family_xor_cnf, 8),
+    "OR_ROOT": (family_or_root, 8),
     "HARD": (family_hard, 40),
     "EXHAUSTIVE": (family_exhaustive, 1),
 }

@@ -62,7 +62,7 @@ from formula_oracle import Outcome  # noqa: E402
 
 FAMILY_ORDER = ["U26", "S26", "R20", "SMALL", "LONG", "OPEN", "MITER", "MITER_OPEN", "XOR_MITER",
                 "PARITY2", "PARITY_SHUFFLED", "CNF_NONROOT", "K7", "K5", "CARD", "MUX", "ADDER",
-                "CMP", "DISTRIB"]
+                "CMP", "DISTRIB", "XOR_CNF", "OR_ROOT"]
 OTHER_FAMILIES = ["HARD", "EXHAUSTIVE"]  # run by --speedup; also by name
 ERROR_LINE_BYTES = 9
 GNU_TIME = Path("/usr/bin/time")
