@@ -42,6 +42,16 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 // 4 or 6 gave little more on those and cost DISTRIB (which the learning search decides while the
 // sweep's early slices look quick) 1.12 to 1.21.
 inline constexpr double kSweepRestReach = 3.0;
+
+// Once the learning search has learnt kLongClauseSample clauses whose mean length is at least
+// kLongClauseShare of its variables, each sweep turn is given kLongClauseSweepShare times the
+// learning search's time instead of as much. Dense random clauses teach clause learning little:
+// over 26 letters its clauses hold 8.5 literals on average on 7-literal clauses and 5.5 to 7 on
+// 5-literal ones (a fifth to a third of the variables), where it decides the miters and counts
+// with clauses of 2 to 15 literals over 40 to 400 variables (a fiftieth to a fourteenth).
+inline constexpr std::uint64_t kLongClauseSample = 32;
+inline constexpr double kLongClauseShare = 0.15;
+inline constexpr double kLongClauseSweepShare = 3.0;
 inline constexpr double kSweepRestMargin = 1.5;
 
 // High variables fixed by the pieces the sweep is cut into for its turns, each of which sets its

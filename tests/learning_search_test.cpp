@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -82,18 +83,22 @@ void expect_learning_search_agrees(const Program& program, const std::string& wh
 // One leaf in ten of a random formula is a constant 0 or 1.
 constexpr int kConstantOdds = 10;
 
-// Random 3-CNF over the first `letters` letters, clauses written "(a+(!b)+c)" and joined by "*".
-std::string random_3cnf(std::mt19937_64& rng, int letters, int clauses) {
+// Random CNF over the first `letters` letters, clauses written "(a+(!b)+c)" and joined by "*".
+std::string random_cnf(std::mt19937_64& rng, int letters, int clauses, int width) {
   std::string cnf;
   for (int c = 0; c < clauses; ++c) {
     cnf += c == 0 ? "(" : "*(";
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < width; ++k) {
       const std::string letter(1, static_cast<char>('a' + rng() % static_cast<unsigned>(letters)));
       cnf += (k == 0 ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
     }
     cnf += ")";
   }
   return cnf;
+}
+
+std::string random_3cnf(std::mt19937_64& rng, int letters, int clauses) {
+  return random_cnf(rng, letters, clauses, 3);
 }
 
 // Compiled lines, half of them behind a "(" left open so that the one-at-a-time search shows
@@ -149,6 +154,28 @@ TEST(LearningSearch, RunInPiecesGivesTheWholeSearchsOutcome) {
     }
   }
   EXPECT_GT(cut_short, 0U) << "no piece was cut short: the test does not test resuming";
+}
+
+// Whether a run has learnt long clauses once it has run for up to `limit`, in doubling pieces.
+bool learns_long_clauses_within(const Program& program, std::chrono::milliseconds limit) {
+  LearningRun run(program, false);
+  for (std::chrono::microseconds piece(250), spent(0); spent < limit; spent += piece, piece *= 2) {
+    if (run.learns_long_clauses()) return true;
+    if (run.run_until(std::chrono::steady_clock::now() + piece)) break;
+  }
+  return run.learns_long_clauses();
+}
+
+// Dense random clauses teach the solver clauses of many of the letters; a miter over more
+// letters than that, which the solver decides, teaches it short ones.
+TEST(LearningSearch, TellsLongLearntClausesFromShortOnes) {
+  std::mt19937_64 rng(17);
+  EXPECT_TRUE(learns_long_clauses_within(test::compile_line(random_cnf(rng, 26, 2340, 7)),
+                                         std::chrono::seconds(2)));
+  std::ifstream miters(SATSWEEP_TEST_DATA "/parity_miters.txt");
+  std::string miter;
+  ASSERT_TRUE(std::getline(miters, miter));
+  EXPECT_FALSE(learns_long_clauses_within(test::compile_line(miter), std::chrono::seconds(2)));
 }
 
 // A line whose letters all matter only at the last assignment, and a 3-CNF with no model, both

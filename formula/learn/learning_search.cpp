@@ -22,6 +22,7 @@
 
 #include "formula/learn/encode.h"
 #include "formula/learn/solver.h"
+#include "runtime/limits.h"
 
 namespace satsweep {
 namespace {
@@ -57,6 +58,8 @@ class LearningRun::State {
       for (int v = 1; v <= program.variables; ++v) solver_.prefer_false(v);
     }
   }
+
+  const Solver& solver() const { return solver_; }
 
   // A call cut short by the deadline is made again, from the same point, by the next one.
   std::optional<SearchOutcome> resume(Clock::time_point deadline) {
@@ -101,6 +104,11 @@ LearningRun::LearningRun(const Program& program, bool first_true, const std::ato
     : program_(program), first_true_(first_true), cancel_(cancel) {}
 
 LearningRun::~LearningRun() = default;
+
+bool LearningRun::learns_long_clauses() const {
+  return state_ &&
+         state_->solver().learns_long_clauses(limits::kLongClauseSample, limits::kLongClauseShare);
+}
 
 std::optional<SearchOutcome> LearningRun::run_until(
     std::chrono::steady_clock::time_point deadline) {

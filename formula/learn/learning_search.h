@@ -25,6 +25,10 @@ class LearningRun {
   // The outcome (the same as learning_search's), or nothing when `deadline` came first.
   std::optional<SearchOutcome> run_until(std::chrono::steady_clock::time_point deadline);
 
+  // Whether the clauses learnt so far are long for the encoding's variables (the limits say
+  // how long): the mark of dense random clauses, on which clause learning makes little headway.
+  bool learns_long_clauses() const;
+
  private:
   class State;
   const Program& program_;

@@ -33,6 +33,7 @@ Solver::Solver(const std::atomic<bool>* cancel)
   // over a turn on dense clauses. The sweep has tried those assignments first anyway.
   solver_->set("lucky", 0);
   solver_->connect_terminator(&cancel_flag_);
+  solver_->connect_learner(&learnt_);
 }
 
 }  // namespace satsweep

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cadical.hpp>
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -26,6 +27,23 @@ class CancelFlag : public CaDiCaL::Terminator {
  private:
   const std::atomic<bool>* cancel_;
   Clock::time_point deadline_;
+};
+
+// Counts the clauses the solver learns and their literals; it asks for none of them.
+class LearntSizes : public CaDiCaL::Learner {
+ public:
+  bool learning(int size) override {
+    ++clauses_;
+    literals_ += static_cast<std::uint64_t>(size);
+    return false;
+  }
+  void learn(int /*lit*/) override {}
+  std::uint64_t clauses() const { return clauses_; }
+  std::uint64_t literals() const { return literals_; }
+
+ private:
+  std::uint64_t clauses_ = 0;
+  std::uint64_t literals_ = 0;
 };
 
 // Deletes a solver one at a time across threads.
@@ -50,7 +68,17 @@ class Solver {
   void add_clauses(const std::vector<int>& literals) {
     for (int lit : literals) solver_->add(lit);
   }
-  void reserve(int variables) { solver_->reserve(variables); }
+  void reserve(int variables) {
+    variables_ = variables;
+    solver_->reserve(variables);
+  }
+  // Whether at least `sample` clauses have been learnt, of at least `share` of the variables
+  // (reserved) on average.
+  bool learns_long_clauses(std::uint64_t sample, double share) const {
+    return learnt_.clauses() >= sample &&
+           static_cast<double>(learnt_.literals()) >=
+               share * static_cast<double>(variables_) * static_cast<double>(learnt_.clauses());
+  }
   void prefer_false(int variable) { solver_->phase(-variable); }
   bool value(int variable) { return solver_->val(variable) > 0; }
 
@@ -63,6 +91,8 @@ class Solver {
 
  private:
   CancelFlag cancel_flag_;  // outlives the solver, which may call it until it is deleted
+  LearntSizes learnt_;      // the same
+  int variables_ = 0;
   std::unique_ptr<CaDiCaL::Solver, DeleteSolver> solver_;
 };
 
