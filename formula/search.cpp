@@ -30,7 +30,9 @@
 //      function), the sweep where nothing but exhaustive evaluation does (parities the learning
 //      search cannot see as such) or where prefixes prune (dense random clauses, on which clause
 //      learning is slow); taking turns, a program costs about twice what the better of the two
-//      takes alone.
+//      takes alone. Once the clauses the learning search learns are long for its variables (the
+//      mark of dense random clauses, limits::kLongClauseShare), its turns stop growing and the
+//      sweep's double, so that such a line costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
 //      on as on one thread until the learning search has had limits::kSoloLearning and some
 //      thread waits for work; then the rest is shared_search: the rest of the walk cut into
