@@ -149,11 +149,13 @@ typename ConjunctWalk<W>::Clause ConjunctWalk<W>::clause_of(const Conjunct& c) c
   return clause;
 }
 
-// Called once every high variable of the clause is fixed.
+// Called once every high variable of the clause is fixed. A high literal that holds makes the
+// clause true in every lane; whether one does follows no pattern, so it is a mask, not a branch.
 template <std::size_t W>
 void ConjunctWalk<W>::narrow(const Clause& c, Word* live) const {
-  if ((assigned_ & c.positive) != 0 || (~assigned_ & c.negative) != 0) return;
-  for (std::size_t w = 0; w < W; ++w) live[w] &= c.lanes[w];
+  const bool holds = ((assigned_ & c.positive) | (~assigned_ & c.negative)) != 0;
+  const Word all_true = holds ? kAllOnes : Word{0};
+  for (std::size_t w = 0; w < W; ++w) live[w] &= c.lanes[w] | all_true;
 }
 
 // Everything that fixing high variable `depth` can change.
