@@ -224,13 +224,22 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
                            start);
     }
     // Once the sweep's rest is due, the learning search's turn is spared. Once its clauses are
-    // long, its turns stop growing and the sweep's double instead.
+    // long, its turns go back to the first one's length and the sweep's double instead.
+    // Then the sweep's rest is also due once it is no longer than what the sweep has had.
     const bool long_clauses = learning.learns_long_clauses();
-    if (sweep_rest(walk, swept, learnt) == 0) {
+    const std::chrono::nanoseconds reach_base =
+        long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            swept / limits::kSweepRestReach))
+                     : learnt;
+    if (sweep_rest(walk, swept, reach_base) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn)) return *learned;
       learnt += Clock::now() - start;
-      if (turn < limits::kLongestTurn && !long_clauses) turn *= 2;
+      if (long_clauses) {
+        turn = plan.first_turn;
+      } else if (turn < limits::kLongestTurn) {
+        turn *= 2;
+      }
     }
     const auto learnt_time = static_cast<double>(learnt.count());
     const auto swept_time = static_cast<double>(swept.count());
@@ -238,7 +247,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
             : learnt_time - swept_time;
-    const double time = std::max(due, sweep_rest(walk, swept, learnt));
+    const double time = std::max(due, sweep_rest(walk, swept, reach_base));
     const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given};
