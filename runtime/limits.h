@@ -44,11 +44,15 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 inline constexpr double kSweepRestReach = 3.0;
 
 // Once the learning search has learnt kLongClauseSample clauses whose mean length is at least
-// kLongClauseShare of its variables, each sweep turn is given kLongClauseSweepShare times the
-// learning search's time instead of as much. Dense random clauses teach clause learning little:
-// over 26 letters its clauses hold 8.5 literals on average on 7-literal clauses and 5.5 to 7 on
-// 5-literal ones (a fifth to a third of the variables), where it decides the miters and counts
-// with clauses of 2 to 15 literals over 40 to 400 variables (a fiftieth to a fourteenth).
+// kLongClauseShare of its variables, its turns go back to kFirstTurn, each sweep turn is given
+// kLongClauseSweepShare times the learning search's time or as long as the sweep has had so far,
+// whichever is more, and the sweep's rest is given once it is no longer than that. Dense random
+// clauses teach clause learning little: over 26 letters its clauses hold 8.5 literals on average
+// on 7-literal clauses and 5.5 to 7 on 5-literal ones (a fifth to a third of the variables),
+// where it decides the miters and counts with clauses of 2 to 15 literals over 40 to 400
+// variables (a fiftieth to a fourteenth). One CPU, medians of 7 to 9, against the turns as
+// before: K7 0.72 of the time with the learning search's turns kept at their length, 0.5 to 0.76
+// with them back at the first one's (about f7ed7c1's, which swept first), HARD 1.00.
 inline constexpr std::uint64_t kLongClauseSample = 32;
 inline constexpr double kLongClauseShare = 0.15;
 inline constexpr double kLongClauseSweepShare = 3.0;
