@@ -170,8 +170,11 @@ bool learns_long_clauses_within(const Program& program, std::chrono::millisecond
 // letters than that, which the solver decides, teaches it short ones.
 TEST(LearningSearch, TellsLongLearntClausesFromShortOnes) {
   std::mt19937_64 rng(17);
-  EXPECT_TRUE(learns_long_clauses_within(test::compile_line(random_cnf(rng, 26, 2340, 7)),
-                                         std::chrono::seconds(2)));
+  const Program dense = test::compile_line(random_cnf(rng, 26, 2340, 7));
+  EXPECT_TRUE(learns_long_clauses_within(dense, std::chrono::seconds(2)));
+  LearningRun unstarted(dense, false);
+  ASSERT_FALSE(unstarted.run_until(std::chrono::steady_clock::now()));  // stopped at once
+  EXPECT_FALSE(unstarted.learns_long_clauses()) << "too few clauses learnt to tell";
   std::ifstream miters(SATSWEEP_TEST_DATA "/parity_miters.txt");
   std::string miter;
   ASSERT_TRUE(std::getline(miters, miter));
