@@ -213,8 +213,14 @@ TEST(RootSplit, APlainCnfKeepsItsClauses) {
     const Program program = test::compile_line(c.line);
     EXPECT_EQ(program.clauses.size(), c.clauses) << c.line;
     if (c.clauses == 0) continue;
-    const std::vector<Conjunct> conjuncts = split_conjuncts(program);
+    std::vector<std::size_t> spine;
+    const std::vector<Conjunct> conjuncts = split_conjuncts(program, &spine);
     ASSERT_EQ(conjuncts.size(), c.clauses) << c.line;
+    // The "and"s that join the clauses bound the result; the "or"s inside a clause do not.
+    EXPECT_EQ(spine.size(), c.clauses - 1) << c.line;
+    for (std::size_t i : spine) {
+      EXPECT_TRUE(program.code[i].is_or == 0 && program.code[i].is_copy == 0) << c.line;
+    }
     for (std::size_t k = 0; k < conjuncts.size(); ++k) {
       EXPECT_TRUE(conjuncts[k].is_clause) << c.line;
       EXPECT_EQ(conjuncts[k].positive, program.clauses[k].positive) << c.line;
