@@ -19,9 +19,8 @@
 //      words, a three-valued one limits::kThreeValuedCost times that. A program whose plain sweep
 //      (every block, no pruning: instructions x 2^variables / 64) costs less than
 //      limits::kUnbudgetedSweep, or that has at most limits::kUnbudgetedVariables, is swept
-//      without a budget; any other gets limits::kSweepBudget when it is a plain conjunction of
-//      clauses, limits::kOtherSweepBudget otherwise (runtime/limits.h holds the figures that chose
-//      them). A program of more than limits::kMaxLearnedInstructions is swept without
+//      without a budget; any other gets limits::kSweepBudget (runtime/limits.h holds the figures
+//      that chose them). A program of more than limits::kMaxLearnedInstructions is swept without
 //      a budget: its clauses would not fit in the memory a line of its length may take.
 //   4. When the budget runs out, the learning search (which gives the same outcome and does not
 //      care how many variables there are) and the sweep cut into slices take turns
@@ -154,8 +153,7 @@ std::uint64_t budget_for(const Program& program, const SearchOptions& options) {
   if (options.budget != 0) return options.budget;
   const bool cheap = plain_sweep_words(program) < limits::kUnbudgetedSweep ||
                      program.variables <= limits::kUnbudgetedVariables;
-  if (cheap) return UINT64_MAX;
-  return program.clauses.empty() ? limits::kOtherSweepBudget : limits::kSweepBudget;
+  return cheap ? UINT64_MAX : limits::kSweepBudget;
 }
 
 // A share of what the plain sweep would take, at about a nanosecond per instruction-word, and

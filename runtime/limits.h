@@ -30,14 +30,6 @@ inline constexpr std::int32_t kUnbudgetedVariables = 12;
 // family within noise.
 inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 17;
 
-// The same for a program that is no plain conjunction of clauses. Clauses narrow the walk's lanes
-// without an evaluation, so the walk decides random CNF within kSweepBudget; the other lines that
-// reach a budget (over more than kUnbudgetedVariables letters, a plain sweep dearer than
-// kUnbudgetedSweep, no fold to a constant) are mostly circuits that the learning search decides.
-// A quarter against the whole, one CPU, medians of 9: MUX 0.77 of the time, CMP, ADDER, DISTRIB,
-// HARD and OR_ROOT 0.97 to 0.98, CNF_NONROOT 1.00.
-inline constexpr std::uint64_t kOtherSweepBudget = kSweepBudget / 4;
-
 inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
