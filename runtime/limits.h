@@ -95,8 +95,12 @@ inline constexpr std::int32_t kMinHighToSplit = 3;
 
 // --- compiling (formula/compile/) ------------------------------------------------------------
 
-// Binary operators, or as many operands. Beyond this the program is written straight from the
-// text, since the structure's tables would cost more memory than the bound a line may take.
+// Distinct nodes of the structure; also operands, where a text has more than twice as many as
+// binary operators (one letter repeated). Past either the program is written straight from the
+// text, since the structure's tables would cost more memory than the bound a line may take. A
+// longer text whose subformulas repeat keeps its structure: a miter of two spellings written out
+// in full over 22 letters, 2 MB long (290,000 operators), took 14 to 18 s swept as written and
+// 0.03 s from its structure, in which it folds to false.
 inline constexpr std::size_t kMaxStructureOperators = std::size_t{1} << 18;
 
 // Variables and binary operators. Below kStructureVariables the sweep evaluates at most eight

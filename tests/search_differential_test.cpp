@@ -311,13 +311,29 @@ TEST_F(SearchDifferential, AgreesOnDisjunctionsAndNegatedRoots) {
   }
 }
 
+// The letters of a line, each once, in the order they first appear.
+std::string letters_of(const std::string& line) {
+  std::string letters;
+  for (char c : line) {
+    if (c >= 'a' && c <= 'z' && letters.find(c) == std::string::npos) letters += c;
+  }
+  return letters;
+}
+
 // Past the structure's size limit a text is compiled as it is written, "or" instructions and
-// all, and what folds there still folds: a long run of "1*" before a formula leaves the
-// formula's own program. Such a line must be decided as the formula alone is (which the tests
-// above hold to the reference), with the same error lines.
+// all, and what folds there still folds: "or" with 1 of a chain of more distinct subformulas than
+// the structure holds, "and" the formula, leaves the formula's own program. Such a line must be
+// decided as the formula alone is (which the tests above hold to the reference), with the same
+// error lines.
 TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
-  std::string ones;
-  for (std::size_t i = 0; i <= limits::kMaxStructureOperators; ++i) ones += "1*";
+  // Over the line's own letters, so that the chain adds none.
+  auto tautology = [](const std::string& line) {
+    const std::string letters = letters_of(line);
+    if (letters.empty()) return std::string("1");
+    std::string text(1, '(');
+    text += test::alternating_chain(letters, limits::kMaxStructureOperators + 1);
+    return text + "+1)";
+  };
   for (std::uint64_t seed = 1; seed <= 120; ++seed) {
     std::mt19937_64 rng(seed * 6700417);
     const int letters = 12 + static_cast<int>(rng() % 3);
@@ -330,7 +346,7 @@ TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
                   ")";
     if (seed % 3 == 0) line = "(" + line;  // the first true assignment, counted
     const std::string short_text = infix_to_postfix(line);
-    const std::string long_text = infix_to_postfix(ones + "(" + line + ")");
+    const std::string long_text = infix_to_postfix(tautology(line) + "*(" + line + ")");
     const std::int32_t n = count_variables(short_text);
     const std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
     const Observed short_line = observe(search_assignments, values, short_text, 0, n - 1);
@@ -344,7 +360,7 @@ TEST_F(SearchDifferential, AgreesOnLongLinesThatFoldToShortOnes) {
   // where the "or" is false and the result true, are skipped.
   for (const std::string line :
        {"(!(a+a+(b*c*d*e*f*g*h*i*j*k*l*0))", "!(a+a+(b*c*d*e*f*g*h*i*j*k*l*0))"}) {
-    const std::string long_text = infix_to_postfix(line + std::string(ones.rbegin(), ones.rend()));
+    const std::string long_text = infix_to_postfix(line + "*" + tautology(line));
     const std::int32_t n = count_variables(long_text);
     const Observed long_line =
         observe(search_assignments, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0),

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "formula/compile/program.h"
+#include "runtime/limits.h"
 #include "tests/support/compiled_line.h"
+#include "tests/support/random_formula.h"
 #include "tests/support/rewrites.h"
 
 namespace satsweep {
@@ -59,6 +61,35 @@ TEST(Structure, FoldsTheIdentitiesOfAndOrNot) {
     const Program p = test::compile_line(line);
     EXPECT_TRUE(p.constant && p.constant_result) << line;
   }
+}
+
+std::size_t binary_operators(const std::string& line) {
+  std::size_t n = 0;
+  for (char c : line) n += (c == '*' || c == '+') ? 1 : 0;
+  return n;
+}
+
+// The node limit bounds distinct nodes, not operators: a text far longer than the limit whose
+// spellings meet still folds, and one of more distinct nodes than that is compiled as written.
+TEST(Structure, BoundsDistinctNodesNotOperators) {
+  std::mt19937_64 rng(7);
+  const testing::Tree t = testing::random_tree(rng, 26, 512, 0);
+  std::string repeated = testing::write_tree(t, rng, false);
+  while (binary_operators(repeated) <= limits::kMaxStructureOperators) {
+    repeated = "(" + repeated + ")*(" + testing::write_tree(t, rng, true) + ")";
+  }
+  const std::string miter = testing::miter(repeated, testing::write_tree(t, rng, true));
+  expect_constant_false(miter, 7);
+  // A "(" left open pushes one operand more than the operators take.
+  const Program open = test::compile_line("(" + miter);
+  EXPECT_TRUE(open.constant && !open.constant_result);
+  EXPECT_EQ(open.errors_per_evaluation, 1U);
+
+  const std::string chain =
+      test::alternating_chain("abcdefghijklm", limits::kMaxStructureOperators + 1);
+  const Program p = test::compile_line(testing::miter(chain, chain));
+  EXPECT_FALSE(p.constant || p.too_large);
+  EXPECT_GE(p.code.size(), 2 * limits::kMaxStructureOperators);
 }
 
 std::size_t count_xors(const Program& p) {

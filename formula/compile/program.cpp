@@ -61,6 +61,7 @@ class Compiler {
   bool unary_not();
   bool binary(Meaning meaning);
   bool out_of_registers() const { return next_register_ >= kMaxRegisters; }
+  bool out_of_nodes() const { return structure_ && structure_->overflowed(); }
   Program finish();
   Program always_false();
 
@@ -239,26 +240,27 @@ Program Compiler::always_false() {
   return std::move(program_);
 }
 
-}  // namespace
-
-Program compile_program(std::string_view text, const LetterVariables& letter_variable,
-                        std::int32_t variables, StructureUse use) {
-  // The program written straight from a plain CNF is the one the compiler would write, up to
-  // the order of its clauses and literals, and costs a fraction as much to build.
-  std::vector<ClauseMasks> clauses;
-  const bool cnf = read_plain_cnf(text, letter_variable, clauses, limits::kMaxAnalysedInstructions);
-  if (cnf && clauses.size() >= 2) return program_of_clauses(std::move(clauses), variables);
+// Operators and operands of a text, counted before it is compiled.
+struct TextCounts {
   std::size_t binary_operators = 0;
   std::size_t pushes = 0;  // operands and unknown characters; "!" pops what it pushes
+};
+
+TextCounts count_tokens(std::string_view text) {
+  TextCounts counts;
   for (char ch : text) {
     const std::uint8_t operands = operator_of(ch).operands;
-    binary_operators += operands == 2 ? 1 : 0;
-    pushes += (operands == 0 && ch != ' ') ? 1 : 0;
+    counts.binary_operators += operands == 2 ? 1 : 0;
+    counts.pushes += (operands == 0 && ch != ' ') ? 1 : 0;
   }
-  const bool build_structure =
-      structure_pays(binary_operators, pushes, variables, use == StructureUse::kEvenWhereCheap) &&
-      !cnf;
-  Compiler c(variables, binary_operators, pushes, build_structure);
+  return counts;
+}
+
+// The text compiled in one pass, or nothing when its structure overflowed.
+std::optional<Program> compile_text(std::string_view text, const LetterVariables& letter_variable,
+                                    std::int32_t variables, const TextCounts& counts,
+                                    bool build_structure) {
+  Compiler c(variables, counts.binary_operators, counts.pushes, build_structure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     const std::int32_t var = entry_of_letter(letter_variable, ch);
@@ -269,6 +271,7 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
       c.operand(register_slot(static_cast<std::uint32_t>(var), false));
     } else if (const Operator& op = operator_of(ch); op.operands != 0) {
       if (!(op.operands == 1 ? c.unary_not() : c.binary(op.meaning))) return c.always_false();
+      if (c.out_of_nodes()) return std::nullopt;
       if (c.out_of_registers()) {
         Program p;
         p.too_large = true;
@@ -279,6 +282,27 @@ Program compile_program(std::string_view text, const LetterVariables& letter_var
     }
   }
   return c.finish();
+}
+
+}  // namespace
+
+Program compile_program(std::string_view text, const LetterVariables& letter_variable,
+                        std::int32_t variables, StructureUse use) {
+  // The program written straight from a plain CNF is the one the compiler would write, up to
+  // the order of its clauses and literals, and costs a fraction as much to build.
+  std::vector<ClauseMasks> clauses;
+  const bool cnf = read_plain_cnf(text, letter_variable, clauses, limits::kMaxAnalysedInstructions);
+  if (cnf && clauses.size() >= 2) return program_of_clauses(std::move(clauses), variables);
+  const TextCounts counts = count_tokens(text);
+  const bool build_structure = structure_pays(counts.binary_operators, counts.pushes, variables,
+                                              use == StructureUse::kEvenWhereCheap) &&
+                               !cnf;
+  if (build_structure) {
+    if (auto program = compile_text(text, letter_variable, variables, counts, true)) {
+      return std::move(*program);
+    }
+  }
+  return *compile_text(text, letter_variable, variables, counts, false);
 }
 
 }  // namespace satsweep

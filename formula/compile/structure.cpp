@@ -339,8 +339,9 @@ void Canonicaliser::write_program(NodeRef root, Program& program) const {
 }  // namespace
 
 StructureBuilder::StructureBuilder(std::int32_t variables, std::size_t binary_operators)
-    : variables_(variables), table_(table_size_for(binary_operators), 0) {
-  nodes_.reserve(binary_operators);
+    : variables_(variables),
+      table_(table_size_for(std::min(binary_operators, limits::kMaxStructureOperators)), 0) {
+  nodes_.reserve(std::min(binary_operators, limits::kMaxStructureOperators));
 }
 
 NodeRef StructureBuilder::and_of(NodeRef x, NodeRef y) {
@@ -353,6 +354,10 @@ NodeRef StructureBuilder::and_of(NodeRef x, NodeRef y) {
   for (std::size_t slot = mix((std::uint64_t{x} << 32) | y) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t e = table_[slot];
     if (e == 0) {
+      if (nodes_.size() == limits::kMaxStructureOperators) {
+        overflowed_ = true;
+        return kFalseRef;
+      }
       nodes_.push_back({x, y});
       table_[slot] = static_cast<std::uint32_t>(nodes_.size());
       return (static_cast<std::uint32_t>(variables_) + table_[slot] - 1) << 1;

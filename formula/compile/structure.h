@@ -24,11 +24,15 @@ using NodeRef = std::uint32_t;
 inline constexpr NodeRef kFalseRef = 0xFFFFFFFEU;
 inline constexpr NodeRef kTrueRef = kFalseRef ^ 1U;
 
+// Holds at most limits::kMaxStructureOperators nodes, whatever the text's length: a long text that
+// repeats its subformulas (a miter of two spellings, each written out in full) has far fewer
+// distinct nodes than operators. One node more overflows it, and the text is compiled as written.
 class StructureBuilder {
  public:
   StructureBuilder(std::int32_t variables, std::size_t binary_operators);
-  // x and y, or a constant reference when that folds.
+  // x and y, or a constant reference when that folds. Once overflowed, any reference.
   NodeRef and_of(NodeRef x, NodeRef y);
+  bool overflowed() const { return overflowed_; }
   NodeRef or_of(NodeRef x, NodeRef y) { return and_of(x ^ 1U, y ^ 1U) ^ 1U; }
   static NodeRef variable(std::uint32_t v) { return v << 1; }
 
@@ -41,19 +45,19 @@ class StructureBuilder {
 
  private:
   std::int32_t variables_;
+  bool overflowed_ = false;
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> table_;  // open addressing: 1 + the index into nodes_, or 0
 };
 
 // Whether the structure of a text with this many binary operators and operands (every token that
-// pushes a value) is built (the limits say why not always). `even_cheap` builds it for texts whose
-// plain sweep is cheap too, for the tests of the structure itself.
+// pushes a value) is built (the limits say why not always); it may still overflow. `even_cheap`
+// builds it for texts whose plain sweep is cheap too, for the tests of the structure itself.
 inline bool structure_pays(std::size_t binary_operators, std::size_t operands,
                            std::int32_t variables, bool even_cheap = false) {
   const std::uint64_t plain_words = std::uint64_t{binary_operators}
                                     << std::clamp(variables - 6, 0, 40);
-  return binary_operators <= limits::kMaxStructureOperators &&
-         operands <= limits::kMaxStructureOperators + 1 &&
+  return operands <= std::max(2 * binary_operators, limits::kMaxStructureOperators) + 1 &&
          (variables >= limits::kStructureVariables ||
           binary_operators <= limits::kSmallStructureOperators) &&
          (even_cheap || plain_words >= limits::kCheapSweepWords);

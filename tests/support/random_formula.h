@@ -36,4 +36,17 @@ inline std::string random_formula(std::mt19937_64& rng, int letters, int leaves,
   return line;
 }
 
+// ((((a*b)+c)*d)+...: `operators` operators alternating between "*" and "+", over `letters` in
+// turn. Each operator makes a subformula of its own, met nowhere else, however many there are.
+inline std::string alternating_chain(const std::string& letters, std::size_t operators) {
+  std::string chain(operators, '(');
+  chain += letters[0];
+  for (std::size_t i = 0; i < operators; ++i) {
+    chain += i % 2 == 0 ? '*' : '+';
+    chain += letters[(i + 1) % letters.size()];
+    chain += ')';
+  }
+  return chain;
+}
+
 }  // namespace satsweep::test
