@@ -45,6 +45,9 @@ namespace {
 constexpr std::int32_t kMaxCheckedLetters = 14;
 constexpr std::uint64_t kMaxReferenceWork = std::uint64_t{1} << 20;
 constexpr std::size_t kMaxLongLine = 256 * 1024;
+// Bytes. Exclusive ors are written with their operands twice, so nested ones double a tree's
+// text: past this, the checks of the line would take minutes under the sanitizers.
+constexpr std::uint64_t kMaxWrittenTree = 512 * 1024;
 constexpr std::uint8_t kStructuredMode = 0xF5;
 constexpr std::uint8_t kLongMode = 0xF6;
 
@@ -172,6 +175,19 @@ std::string exclusive_or(Choices& c, std::uint32_t letters) {
   return "((" + x + "*(!" + y + "))+((!" + x + ")*" + y + "))";
 }
 
+// At least as many bytes as write_tree writes for `t`, in any of its spellings.
+std::uint64_t written_length_bound(const satsweep::testing::Tree& t) {
+  std::vector<std::uint64_t> length(t.nodes.size());
+  for (std::size_t i = 0; i < t.nodes.size(); ++i) {
+    const satsweep::testing::Tree::Node& n = t.nodes[i];
+    const std::uint64_t x = n.left >= 0 ? length[static_cast<std::size_t>(n.left)] : 0;
+    const std::uint64_t y = n.right >= 0 ? length[static_cast<std::size_t>(n.right)] : 0;
+    const std::uint64_t operands = n.op == '^' ? 2 * (x + y) : x + y;
+    length[i] = std::min<std::uint64_t>(operands + 32, kMaxWrittenTree + 1);
+  }
+  return length.back();
+}
+
 // "A and not A'" for a random tree A and A' a rewrite of it (unsatisfiable, and folded by the
 // structure when it meets the rewrites) or a rewrite of a tree one edit away from it.
 std::string miter_of_rewrites(Choices& c, std::uint32_t letters) {
@@ -179,9 +195,12 @@ std::string miter_of_rewrites(Choices& c, std::uint32_t letters) {
   const int leaves = 2 + static_cast<int>(c.next(64));
   const int xor_percent = static_cast<int>(c.next(4)) * 15;
   const auto n = static_cast<int>(letters);
-  const satsweep::testing::Tree t = satsweep::testing::random_tree(rng, n, leaves, xor_percent);
-  const satsweep::testing::Tree other =
-      c.next(4) == 0 ? satsweep::testing::changed_once(t, rng, n) : t;
+  const bool changed = c.next(4) == 0;
+  satsweep::testing::Tree t = satsweep::testing::random_tree(rng, n, leaves, xor_percent);
+  if (written_length_bound(t) > kMaxWrittenTree / 2) {
+    t = satsweep::testing::random_tree(rng, n, leaves, 0);  // without exclusive or: linear
+  }
+  const satsweep::testing::Tree other = changed ? satsweep::testing::changed_once(t, rng, n) : t;
   return satsweep::testing::miter(satsweep::testing::write_tree(t, rng, c.next(2) == 0),
                                   satsweep::testing::write_tree(other, rng, true));
 }
