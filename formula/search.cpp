@@ -21,18 +21,23 @@
 //      limits::kUnbudgetedSweep, or that has at most limits::kUnbudgetedVariables, is swept
 //      without a budget; any other gets limits::kSweepBudget (runtime/limits.h holds the figures
 //      that chose them). A program of more than limits::kMaxLearnedInstructions is swept without
-//      a budget: its clauses would not fit in the memory a line of its length may take.
+//      a budget: its clauses would not fit in the memory a line of its length may take. A program
+//      that is no plain CNF, searched for its verdict alone, has a limits::kEarlyLookShare of the
+//      budget first, and the rest only where its rate says the sweep ends soon.
 //   4. When the budget runs out, the learning search (which gives the same outcome and does not
 //      care how many variables there are) and the sweep cut into slices take turns
-//      (take_turns): limits::kFirstTurn each at first, twice as long every round, each going on
-//      where it stopped, the sweep from the first assignment the budgeted sweep had not passed. The
-//      learning search wins by orders of magnitude where no prefix decides (two spellings of one
-//      function), the sweep where nothing but exhaustive evaluation does (parities the learning
-//      search cannot see as such) or where prefixes prune (dense random clauses, on which clause
-//      learning is slow); taking turns, a program costs about twice what the better of the two
-//      takes alone. Once the clauses the learning search learns are long for its variables (the
-//      mark of dense random clauses, limits::kLongClauseShare), its turns stop growing and the
-//      sweep's double, so that such a line costs little more than its sweep.
+//      (take_turns): the learning search limits::kFirstTurn at first, twice as long every round,
+//      the sweep limits::kSweepTurnShare of that, each going on where it stopped, the sweep from
+//      the first assignment the budgeted sweep had not passed. The learning search wins by
+//      orders of magnitude where no prefix decides (two spellings of one function), the sweep
+//      where nothing but exhaustive evaluation does (parities the learning search cannot see as
+//      such) or where prefixes prune (dense random clauses, on which clause learning is slow);
+//      taking turns, a program costs about 1.5 times what the learning search takes alone where
+//      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
+//      once when its rate says it is near (sweep_rest). Once the clauses the learning search
+//      learns are long for its variables (the mark of dense random clauses,
+//      limits::kLongClauseShare), its turns stop growing and the sweep's double, so that such a
+//      line costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
 //      on as on one thread until the learning search has had limits::kSoloLearning and some
 //      thread waits for work; then the rest is shared_search: the rest of the walk cut into
@@ -198,12 +203,20 @@ double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
   return rest <= reach ? limits::kSweepRestMargin * rest : 0;
 }
 
+// Whether the sweep, at the rate it has passed assignments within `spent` words, would end within
+// limits::kEarlyLookReach times `budget`.
+bool sweep_looks_short(const SliceWalk& walk, std::uint64_t spent, std::uint64_t budget) {
+  const double done = walk.done();
+  return done > 0 &&
+         static_cast<double>(spent) / done <= limits::kEarlyLookReach * static_cast<double>(budget);
+}
+
 // The learning search and the sweep in turns of doubling length, each going on from where it
-// stopped, until one settles the outcome: a program costs about twice what the better of the two
-// would alone, whichever kind it is. The solver looks at its deadline only now and then, so its
-// turns run over; each sweep turn is given the time the learning search has had beyond the
-// sweep's so far (`swept` before the first), or its estimated rest once that is due (sweep_rest),
-// in instruction-words at the rate the sweep has gone at so far.
+// stopped, until one settles the outcome: a program costs a small multiple of what the better of
+// the two would alone, whichever kind it is. The solver looks at its deadline only now and then,
+// so its turns run over; each sweep turn brings the sweep's time (`swept` before the first) to
+// limits::kSweepTurnShare of the learning search's, or is its estimated rest once that is due
+// (sweep_rest), in instruction-words at the rate the sweep has gone at so far.
 // With `share` given, a thread waiting for work takes the rest over (hand_over).
 SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& conjuncts,
                          SliceWalk& walk, bool first_true, const LinePlan& plan,
@@ -246,7 +259,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     const double due =
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
-            : learnt_time - swept_time;
+            : limits::kSweepTurnShare * learnt_time - swept_time;
     const double time = std::max(due, sweep_rest(walk, swept, reach_base));
     const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
@@ -266,6 +279,8 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
 // then by learning.
 SearchOutcome search_part(Program& program, bool first_true, const LinePlan& plan) {
   if (program.constant) return constant_outcome(program);
+  // Renumbering drops the clauses of a plain CNF: whether it is one is known only now.
+  const bool look_early = !first_true && program.clauses.empty();
   std::vector<Conjunct> conjuncts;
   if (worth_splitting(program, plan.sweep)) {
     std::vector<std::size_t> spine;
@@ -282,13 +297,18 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
   if (work != nullptr && !worth_sharing(program, plan.sweep)) work = nullptr;
   // The first budget is the sweep's first turn: the turns go on from where it stopped.
   const auto start = std::chrono::steady_clock::now();
-  SweepBudget budget{plan.budget};
+  const std::uint64_t first = look_early ? plan.budget / limits::kEarlyLookShare : plan.budget;
+  SweepBudget budget{first};
   if (auto swept = sweep(program, conjuncts, first_true, plan.sweep, budget)) return *swept;
   const std::int32_t high = program.variables - plan.sweep.lane_bits();
   SliceWalk walk(program, conjuncts, first_true, plan.sweep,
                  std::clamp(high, 0, limits::kTurnSliceBits));
   walk.pass(budget.passed);
   if (walk.settled()) return *walk.settled();
+  if (first < plan.budget && sweep_looks_short(walk, first, plan.budget)) {
+    SweepBudget rest{plan.budget - first};
+    if (auto outcome = walk.run(rest)) return *outcome;
+  }
   return take_turns(program, conjuncts, walk, first_true, plan,
                     std::chrono::steady_clock::now() - start, work);
 }

@@ -30,6 +30,16 @@ inline constexpr std::int32_t kUnbudgetedVariables = 12;
 // family within noise.
 inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 17;
 
+// A program that is no plain CNF, searched for its verdict alone, is swept within a
+// kEarlyLookShare of the budget first; the rest of the budget follows only where the rate at
+// which that passed assignments says the whole sweep ends within kEarlyLookReach budgets. A
+// multiplexer tree against its sum of products passes a hundredth of its walk in that quarter,
+// parities conjoined with clauses (XOR_CNF) three quarters or all of it. With kSweepTurnShare,
+// one CPU, alternated, medians of 7: MUX 0.72 of the time and CMP 0.90 against that share alone,
+// XOR_CNF 1.02 to 1.05.
+inline constexpr std::uint64_t kEarlyLookShare = 4;
+inline constexpr double kEarlyLookReach = 4.0;
+
 inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
@@ -42,6 +52,13 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 // 4 or 6 gave little more on those and cost DISTRIB (which the learning search decides while the
 // sweep's early slices look quick) 1.12 to 1.21.
 inline constexpr double kSweepRestReach = 3.0;
+
+// Until its rest is due, the sweep's turns bring its time to this share of the learning search's:
+// where the learning search decides, the sweep's turns are what a line pays beyond it, and where
+// the sweep does, its rest comes at once by the reach above. With the early look, against equal
+// turns (a0094c3), one CPU, medians of 3 (`bench/compare_builds.py`): MUX 0.63 of the time, ADDER
+// 0.74, CMP 0.92 (0.84 to 0.90 over 5 to 7 runs), CARD 0.99, every other family within noise.
+inline constexpr double kSweepTurnShare = 0.5;
 
 // Once the learning search has learnt kLongClauseSample clauses whose mean length is at least
 // kLongClauseShare of its variables, its turns go back to kFirstTurn, each sweep turn is given
