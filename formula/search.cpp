@@ -32,7 +32,7 @@
 //      orders of magnitude where no prefix decides (two spellings of one function), the sweep
 //      where nothing but exhaustive evaluation does (parities the learning search cannot see as
 //      such) or where prefixes prune (dense random clauses, on which clause learning is slow);
-//      taking turns, a program costs about 1.5 times what the learning search takes alone where
+//      taking turns, a program costs about 1.25 times what the learning search takes alone where
 //      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
 //      once when its rate says it is near (sweep_rest). Once the clauses the learning search
 //      learns are long for its variables (the mark of dense random clauses,

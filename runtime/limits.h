@@ -30,19 +30,19 @@ inline constexpr std::int32_t kUnbudgetedVariables = 12;
 // family within noise.
 inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 17;
 
+inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
+inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
+inline constexpr double kSweepWordsPerNanosecond = 1.0;
+
 // A program that is no plain CNF, searched for its verdict alone, is swept within a
 // kEarlyLookShare of the budget first; the rest of the budget follows only where the rate at
 // which that passed assignments says the whole sweep ends within kEarlyLookReach budgets. A
 // multiplexer tree against its sum of products passes a hundredth of its walk in that quarter,
-// parities conjoined with clauses (XOR_CNF) three quarters or all of it. With kSweepTurnShare,
-// one CPU, alternated, medians of 7: MUX 0.72 of the time and CMP 0.90 against that share alone,
-// XOR_CNF 1.02 to 1.05.
+// parities conjoined with clauses (XOR_CNF) three quarters or all of it. With a kSweepTurnShare
+// of 0.5, one CPU, alternated, medians of 7: MUX 0.72 of the time and CMP 0.90 against that share
+// alone, XOR_CNF 1.02 to 1.05.
 inline constexpr std::uint64_t kEarlyLookShare = 4;
 inline constexpr double kEarlyLookReach = 4.0;
-
-inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
-inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
-inline constexpr double kSweepWordsPerNanosecond = 1.0;
 
 // Once the sweep's rate says its rest takes no longer than kSweepRestReach times what the learning
 // search has had, its next turn is that rest times kSweepRestMargin, sparing the turns between:
@@ -50,15 +50,22 @@ inline constexpr double kSweepWordsPerNanosecond = 1.0;
 // the sweep alone, not 2. A reach of 3 against 1, one CPU, medians of 5: dense random clauses
 // (K7, K5) 0.72 to 0.73 of the time, HARD 0.77, CMP 0.71, other families within noise; a reach of
 // 4 or 6 gave little more on those and cost DISTRIB (which the learning search decides while the
-// sweep's early slices look quick) 1.12 to 1.21.
-inline constexpr double kSweepRestReach = 3.0;
+// sweep's early slices look quick) 1.12 to 1.21. With the sweep's turns at a quarter of the
+// learning search's (kSweepTurnShare), it reaches its rest later: a reach of 6 against 3 then
+// gave HARD 0.88 of the time (its parity miters had cost 1.5 times the sweep alone), DISTRIB
+// 0.96, and every other family of the two searches, EXHAUSTIVE included, within noise; 4 gave
+// HARD 1.06.
+inline constexpr double kSweepRestReach = 6.0;
 
 // Until its rest is due, the sweep's turns bring its time to this share of the learning search's:
 // where the learning search decides, the sweep's turns are what a line pays beyond it, and where
 // the sweep does, its rest comes at once by the reach above. With the early look, against equal
-// turns (a0094c3), one CPU, medians of 3 (`bench/compare_builds.py`): MUX 0.63 of the time, ADDER
-// 0.74, CMP 0.92 (0.84 to 0.90 over 5 to 7 runs), CARD 0.99, every other family within noise.
-inline constexpr double kSweepTurnShare = 0.5;
+// turns (a0094c3), one CPU, medians of 3 (`bench/compare_builds.py`): MUX 0.67 of the time, ADDER
+// 0.74, CMP 0.82, DISTRIB 0.81, CARD 0.97 (medians of 7), every other family within noise. A
+// share of 0.5 gave MUX 0.63, ADDER 0.74, CMP 0.92 and DISTRIB 0.96; 0.25 against 0.5: CMP 0.93,
+// ADDER 0.95, CARD 0.91, EXHAUSTIVE 0.98. An eighth made EXHAUSTIVE, which only the sweep
+// decides, 1.29 times as slow as a quarter, for 0.98 on CMP and ADDER.
+inline constexpr double kSweepTurnShare = 0.25;
 
 // Once the learning search has learnt kLongClauseSample clauses whose mean length is at least
 // kLongClauseShare of its variables, its turns go back to kFirstTurn, each sweep turn is given
