@@ -46,7 +46,9 @@ BatchOutcome run_batch(std::istream& input, std::ostream& report, AssignmentSear
                        std::size_t cpus, LineCounter* lines_done) {
   const std::ios::iostate old_exceptions = input.exceptions();
   input.exceptions(std::ios::badbit);
-  const BatchOutcome outcome = cpus > 1
+  // An empty input starts no thread: that would cost more than the whole run.
+  const bool parallel = cpus > 1 && input.peek() != std::istream::traits_type::eof();
+  const BatchOutcome outcome = parallel
                                    ? run_batch_in_parallel(input, report, search, cpus, lines_done)
                                    : run_batch_in_order(input, report, search, lines_done);
   input.clear();
