@@ -54,8 +54,11 @@ inline constexpr double kEarlyLookReach = 4.0;
 // learning search's (kSweepTurnShare), it reaches its rest later: a reach of 6 against 3 then
 // gave HARD 0.88 of the time (its parity miters had cost 1.5 times the sweep alone), DISTRIB
 // 0.96, and every other family of the two searches, EXHAUSTIVE included, within noise; 4 gave
-// HARD 1.06.
-inline constexpr double kSweepRestReach = 6.0;
+// HARD 1.06. The walk's share passed lags its time (on EXHAUSTIVE's one line, 7.8% passed after
+// a tenth of the time), so 6 still gave the learning search one turn too many there: 1.45 to 1.5
+// times the sweep alone. 8 against 6: EXHAUSTIVE 0.96, HARD 0.91, CARD 0.91, every other family
+// within noise; EXHAUSTIVE and HARD then cost 1.25 times the sweep alone.
+inline constexpr double kSweepRestReach = 8.0;
 
 // Until its rest is due, the sweep's turns bring its time to this share of the learning search's:
 // where the learning search decides, the sweep's turns are what a line pays beyond it, and where
