@@ -36,8 +36,9 @@
 //      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
 //      once when its rate says it is near (sweep_rest). Once the clauses the learning search
 //      learns are long for its variables (the mark of dense random clauses,
-//      limits::kLongClauseShare), its turns stop growing and the sweep's double, so that such a
-//      line costs little more than its sweep.
+//      limits::kLongClauseShare), or from the start for a plain CNF of wide clauses
+//      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
+//      costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
 //      on as on one thread until the learning search has had limits::kSoloLearning and some
 //      thread waits for work; then the rest is shared_search: the rest of the walk cut into
@@ -203,6 +204,18 @@ double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
   return rest <= reach ? limits::kSweepRestMargin * rest : 0;
 }
 
+// Whether a plain CNF's clauses hold limits::kWideClause literals or more on average: clause
+// learning learns long clauses from those (dense random clauses), as it shows after its first
+// turns.
+bool wide_clauses(const Program& program) {
+  std::uint64_t literals = 0;
+  for (const ClauseMasks& c : program.clauses) {
+    literals += static_cast<std::uint64_t>(std::popcount(c.positive) + std::popcount(c.negative));
+  }
+  return !program.clauses.empty() &&
+         literals >= limits::kWideClause * static_cast<std::uint64_t>(program.clauses.size());
+}
+
 // Whether the sweep, at the rate it has passed assignments within `spent` words, would end within
 // limits::kEarlyLookReach times `budget`.
 bool sweep_looks_short(const SliceWalk& walk, std::uint64_t spent, std::uint64_t budget) {
@@ -220,7 +233,7 @@ bool sweep_looks_short(const SliceWalk& walk, std::uint64_t spent, std::uint64_t
 // With `share` given, a thread waiting for work takes the rest over (hand_over).
 SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& conjuncts,
                          SliceWalk& walk, bool first_true, const LinePlan& plan,
-                         std::chrono::nanoseconds swept, SharedWork* share) {
+                         std::chrono::nanoseconds swept, SharedWork* share, bool wide) {
   using Clock = std::chrono::steady_clock;
   std::atomic<bool> learning_cancel{false};
   LearningRun learning(program, first_true, &learning_cancel);
@@ -239,7 +252,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     // Once the sweep's rest is due, the learning search's turn is spared. Once its clauses are
     // long, its turns go back to the first one's length and the sweep's double instead.
     // Then the sweep's rest is also due once it is no longer than what the sweep has had.
-    const bool long_clauses = learning.learns_long_clauses();
+    const bool long_clauses = wide || learning.learns_long_clauses();
     const std::chrono::nanoseconds reach_base =
         long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             swept / limits::kSweepRestReach))
@@ -281,6 +294,7 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
   if (program.constant) return constant_outcome(program);
   // Renumbering drops the clauses of a plain CNF: whether it is one is known only now.
   const bool look_early = !first_true && program.clauses.empty();
+  const bool wide = wide_clauses(program);
   std::vector<Conjunct> conjuncts;
   if (worth_splitting(program, plan.sweep)) {
     std::vector<std::size_t> spine;
@@ -310,7 +324,7 @@ SearchOutcome search_part(Program& program, bool first_true, const LinePlan& pla
     if (auto outcome = walk.run(rest)) return *outcome;
   }
   return take_turns(program, conjuncts, walk, first_true, plan,
-                    std::chrono::steady_clock::now() - start, work);
+                    std::chrono::steady_clock::now() - start, work, wide);
 }
 
 }  // namespace

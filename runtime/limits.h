@@ -85,6 +85,12 @@ inline constexpr double kLongClauseShare = 0.15;
 inline constexpr double kLongClauseSweepShare = 3.0;
 inline constexpr double kSweepRestMargin = 1.5;
 
+// Literals per clause, on average, from which a plain CNF is taken to teach clause learning long
+// clauses from the start, before its learnt clauses show it: random 5- and 7-literal clauses do.
+// Against waiting for the learnt clauses, one CPU, medians of 9: K5 0.91 of the time (1.37 times
+// the sweep alone, against 1.5), K7 0.99, the 3-literal families within noise.
+inline constexpr std::uint64_t kWideClause = 5;
+
 // High variables fixed by the pieces the sweep is cut into for its turns, each of which sets its
 // registers up again: 4 and 6 measured the same on K7, 8 took 1.6 times as long. A turn that runs
 // out inside a piece goes on from the first piece kResumeBits finer that it had not passed, so it
