@@ -1,5 +1,6 @@
 #include "driver/parallel_batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -69,31 +70,47 @@ class ParallelBatch {
     slot.error_lines = capture.lines();
   }
 
-  // The error lines of a line, then its entry, as the batch on one thread writes them. Entries
-  // decided in a row are held and leave together (write_entries), except that a line's error
-  // lines wait for the entries before it to be written: on one thread those reach the report
-  // before the line is decided, and a standard output that blocks must not keep them from it.
-  // Error lines that reach nothing (standard output is the null device, or failed) are only
-  // counted, so they hold nothing back.
+  // The error lines of a line, then its entry, as the batch on one thread writes them. The lines
+  // committed in a row are held and leave together (write_entries): first all their error lines,
+  // then all their entries, so that a file of short lines costs a few writes of each stream, not
+  // one per line. A line whose error lines would take the held ones past one pipe's worth first
+  // lets the held lines go: an entry waits for at most that much of a standard output that blocks,
+  // never for the many error lines of a later line. Error lines that reach nothing (standard
+  // output is the null device, or failed) are only counted, so they hold nothing back.
   bool commit(LineSlot& slot) {
-    if (slot.error_lines != 0) {
-      if (error_lines_reach_output()) write_entries();
-      write_error_lines(slot.error_lines);
-      flush_error_lines();
-    }
+    if (slot.error_lines != 0) hold_error_lines(slot.error_lines);
     if (slot.out_of_memory) {
       outcome_.out_of_memory = outcome_.lines + 1;
       return false;
     }
     ++outcome_.lines;
-    if (!outcome_.report_failed && !hand_entry(report_, slot.text)) outcome_.report_failed = true;
+    if (!outcome_.report_failed && !hold_entry(slot.text)) outcome_.report_failed = true;
     count_lines_done(lines_done_, outcome_.lines);
     if (slot.text.capacity() > limits::kKeptBufferBytes) slot.text = std::string();
     return true;
   }
 
-  // Writes the entries held since the last write, in one write.
+  void hold_error_lines(std::uint64_t count) {
+    if (error_lines_reach_output()) {
+      if (count > limits::kHeldErrorLines - held_error_lines_) write_entries();
+      held_error_lines_ += std::min(count, limits::kHeldErrorLines - held_error_lines_);
+    }
+    write_error_lines(count);
+  }
+
+  // The report writes the entries it holds once one more would take them past one write; their
+  // error lines must be out before, so those entries leave here, with them.
+  bool hold_entry(const std::string& entry) {
+    if (held_entry_bytes_ + entry.size() >= limits::kReportBatchBytes) write_entries();
+    held_entry_bytes_ += entry.size();
+    return hand_entry(report_, entry);
+  }
+
+  // Writes the error lines and then the entries held since the last write, each in one write.
   void write_entries() {
+    flush_error_lines();
+    held_error_lines_ = 0;
+    held_entry_bytes_ = 0;
     if (!outcome_.report_failed && !report_.flush()) outcome_.report_failed = true;
   }
 
@@ -105,6 +122,8 @@ class ParallelBatch {
   std::vector<LineSlot> slots_;
   SharedWork shared_;
   bool input_over_ = false;  // read on one thread at a time
+  std::uint64_t held_error_lines_ = 0;  // queued for standard output, not yet written
+  std::size_t held_entry_bytes_ = 0;    // handed to the report, not yet written
   BatchOutcome outcome_;
 };
 

@@ -199,6 +199,12 @@ inline constexpr std::size_t kMaxSmallDepth = 256;
 // Error lines per write: about 1 MiB of whole lines.
 inline constexpr std::size_t kErrorLinesPerWrite = 116508;
 
+// Error lines that the entries committed beside them may wait for: a pipe's worth (64 KiB), so
+// that their write does not block on a pipe its reader has emptied. 120,000 lines that write
+// eight error lines each, into a pipe (whole runs, medians of seven): 0.121 s on 8 CPUs against
+// 0.418 s when each line's error lines left alone, before the held entries; 0.317 s on one CPU.
+inline constexpr std::uint64_t kHeldErrorLines = (std::uint64_t{64} << 10) / 10;
+
 // Bytes of entries the report takes in one write at most: the entries decided in a row leave
 // together, so short lines cost one write for many instead of one each, while a write stays
 // short enough that the signals it holds off wait no longer than a few pages' copy. An entry

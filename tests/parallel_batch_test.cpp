@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <sstream>
 #include <streambuf>
@@ -13,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "driver/batch.h"
+#include "runtime/error_line.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/report_text.h"
 
@@ -131,6 +135,68 @@ TEST(ParallelBatch, GivesTheEntriesAndErrorLinesOfTheBatchOnOneThread) {
   }
   input += "a*!a";
   expect_same(run_in_process(input, 1), run_in_process(input, kCpus));
+}
+
+// A report that holds the entries handed to it until a flush, as the report file does, and
+// checks at every write that the error lines of every line reported so far are already on
+// standard output (a file here), each line "(a*b*c" owing eight.
+class OrderCheckingReport : public std::streambuf {
+ public:
+  explicit OrderCheckingReport(int stdout_fd) : stdout_fd_(stdout_fd) {}
+  std::string bytes;
+  int writes = 0;
+  bool error_lines_late = false;
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    held_.append(data, static_cast<std::size_t>(count));
+    return count;
+  }
+  int sync() override {
+    if (held_.empty()) return 0;
+    bytes += held_;
+    held_.clear();
+    ++writes;
+    std::size_t owed = 0;
+    for (std::size_t at = bytes.find("(a*b*c  :"); at != std::string::npos;
+         at = bytes.find("(a*b*c  :", at + 1)) {
+      owed += 8 * kErrorLine.size();
+    }
+    struct stat out {};
+    if (fstat(stdout_fd_, &out) != 0 || static_cast<std::size_t>(out.st_size) < owed) {
+      error_lines_late = true;
+    }
+    return 0;
+  }
+
+ private:
+  int stdout_fd_;
+  std::string held_;
+};
+
+// The slow first line is decided last, so every line after it is committed in one row: their
+// error lines and their entries leave in a write or two each, the error lines first.
+TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
+  std::string input = "z*(a+b)\n";
+  for (int i = 0; i < 200; ++i) input += i % 2 == 0 ? "(a*b*c\n" : "a*!b\n";
+  for (const std::size_t cpus : {std::size_t{1}, kCpus}) {
+    decided = 0;
+    slow_waits_for = cpus > 1 ? 200 : 0;
+    std::FILE* standard_output = std::tmpfile();
+    ASSERT_NE(standard_output, nullptr);
+    set_error_line_fd(fileno(standard_output));
+    std::istringstream in(input);
+    OrderCheckingReport buffer(fileno(standard_output));
+    std::ostream report(&buffer);
+    const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus);
+    set_error_line_fd(-1);
+    std::fclose(standard_output);
+    EXPECT_EQ(outcome.lines, 201U);
+    EXPECT_FALSE(buffer.error_lines_late) << cpus << " CPUs";
+    if (cpus > 1) {
+      EXPECT_LE(buffer.writes, 3) << "the row after the slow line left in pieces";
+    }
+  }
 }
 
 }  // namespace
