@@ -77,6 +77,9 @@ class Bed {
 // were that mutex's waits and wakes. The HARD family took 0.089 s in all three, and one CPU,
 // which runs no pipeline, the same.
 class Pipeline {
+  static constexpr std::size_t kLine = 64;
+  static constexpr std::uint64_t kCommitsPerPublish = 16;
+
  public:
   Pipeline(const PipelineLimits& limits, const PipelineSteps& steps, SharedWork* shared)
       : limits_(limits),
@@ -95,8 +98,9 @@ class Pipeline {
   void read_run();
   bool admit(std::size_t weight);
   bool admitted(std::size_t weight) const;
-  bool head_decided() const;
+  bool is_decided(std::uint64_t item) const;
   void commit_in_order();
+  void publish_commits(std::uint64_t committed, std::size_t& freed);
   void end_commits() {
     if (steps_.end_commits) steps_.end_commits();
   }
@@ -117,13 +121,18 @@ class Pipeline {
   const PipelineLimits limits_;
   const PipelineSteps& steps_;
   SharedWork* shared_;
-  std::vector<std::atomic<bool>> decided_;  // per slot
+  // A slot's flag on a cache line of its own: the workers deciding neighbouring slots, and the
+  // committer looking at the oldest, would otherwise take the line from each other.
+  struct alignas(kLine) Flag {
+    std::atomic<bool> set{false};
+  };
+  std::vector<Flag> decided_;  // per slot
   std::vector<std::size_t> weight_;         // per slot
-  std::atomic<std::uint64_t> read_{0};      // items read, admitted and published
-  std::atomic<std::uint64_t> claimed_{0};   // items taken by a worker to decide
-  std::atomic<std::uint64_t> committed_{0};
-  std::atomic<std::size_t> weight_in_flight_{0};
-  std::atomic<bool> reading_{false};  // the reader's turn is taken
+  alignas(kLine) std::atomic<std::uint64_t> read_{0};  // items read, admitted and published
+  alignas(kLine) std::atomic<std::uint64_t> claimed_{0};  // items taken by a worker to decide
+  alignas(kLine) std::atomic<std::uint64_t> committed_{0};
+  alignas(kLine) std::atomic<std::size_t> weight_in_flight_{0};
+  alignas(kLine) std::atomic<bool> reading_{false};  // the reader's turn is taken
   std::atomic<bool> input_over_{false};
   std::atomic<bool> stop_{false};
   Bed idle_;    // workers with nothing to claim, read or help with
@@ -161,7 +170,7 @@ bool Pipeline::claim(std::uint64_t& item) {
 
 void Pipeline::decide(std::uint64_t item) {
   steps_.decide(slot_of(item), stop_);
-  decided_[slot_of(item)].store(true);
+  decided_[slot_of(item)].set.store(true);
   if (item == committed_.load()) commit_.wake_one();
 }
 
@@ -207,7 +216,7 @@ void Pipeline::read_run() {
     }
     if (!admit(*weight)) break;
     weight_[slot_of(item)] = *weight;
-    decided_[slot_of(item)].store(false);
+    decided_[slot_of(item)].set.store(false);
     weight_in_flight_.fetch_add(*weight);
     read_.store(item + 1);
     if (!idle_.has_spinner()) idle_.wake_one();
@@ -242,28 +251,33 @@ void Pipeline::work() {
   }
 }
 
-bool Pipeline::head_decided() const {
-  const std::uint64_t head = committed_.load();
-  return head < read_.load() && decided_[slot_of(head)].load();
+bool Pipeline::is_decided(std::uint64_t item) const {
+  return item < read_.load() && decided_[slot_of(item)].set.load();
 }
 
+// The items committed are published (committed_, and the weight they free) every few items and
+// at the end of each row, not one by one: every other thread reads that count, and its store,
+// a full barrier, was the most of what the committer spent on a short line.
 void Pipeline::commit_in_order() {
+  std::uint64_t head = 0;  // only this thread writes committed_
   for (;;) {
     commit_.sleep_until([&] {
-      return stop_.load() || head_decided() ||
-             (input_over_.load() && committed_.load() == read_.load());
+      return stop_.load() || is_decided(head) || (input_over_.load() && head == read_.load());
     });
-    if (stop_.load() || !head_decided()) break;
-    while (head_decided()) {
-      const std::uint64_t head = committed_.load();
-      const bool go_on = steps_.commit(slot_of(head));
-      weight_in_flight_.fetch_sub(weight_[slot_of(head)]);
-      committed_.store(head + 1);
-      if (!go_on) {
-        end_commits();
-        stop();
-        return;
-      }
+    if (stop_.load() || !is_decided(head)) break;
+    std::size_t freed = 0;
+    bool go_on = true;
+    while (go_on && is_decided(head)) {
+      go_on = steps_.commit(slot_of(head));
+      freed += weight_[slot_of(head)];
+      ++head;
+      if (head % kCommitsPerPublish == 0) publish_commits(head, freed);
+    }
+    publish_commits(head, freed);
+    if (!go_on) {
+      end_commits();
+      stop();
+      return;
     }
     // The room the row leaves is the reader's while the row is written.
     admit_.wake_one();
@@ -271,6 +285,12 @@ void Pipeline::commit_in_order() {
     end_commits();
   }
   stop();
+}
+
+void Pipeline::publish_commits(std::uint64_t committed, std::size_t& freed) {
+  weight_in_flight_.fetch_sub(freed);
+  freed = 0;
+  committed_.store(committed);
 }
 
 void Pipeline::run_serially() {

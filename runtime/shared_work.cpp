@@ -61,7 +61,10 @@ void SharedWork::run(std::size_t count, const std::function<void(std::size_t)>& 
   if (offer.error) std::rethrow_exception(offer.error);
 }
 
+// Idle workers call this again and again between lines: without an offer they do not take the
+// lock, which every one of them would otherwise take from the others.
 bool SharedWork::help() {
+  if (!has_tasks()) return false;
   const MutexLock lock(mutex_);
   for (Offer* offer : offers_) {
     std::size_t index = 0;
