@@ -46,11 +46,6 @@ class LearntSizes : public CaDiCaL::Learner {
   std::uint64_t literals_ = 0;
 };
 
-// Deletes a solver one at a time across threads.
-struct DeleteSolver {
-  void operator()(CaDiCaL::Solver* solver) const;
-};
-
 // A solver that writes nothing: no messages, no reports, whatever options the environment sets
 // (CADICAL_<OPTION>). The library installs no signal handlers and opens no files; the one
 // exception is CADICAL_API_TRACE, a file to trace its calls into, which it opens when that
@@ -93,7 +88,7 @@ class Solver {
   CancelFlag cancel_flag_;  // outlives the solver, which may call it until it is deleted
   LearntSizes learnt_;      // the same
   int variables_ = 0;
-  std::unique_ptr<CaDiCaL::Solver, DeleteSolver> solver_;
+  std::unique_ptr<CaDiCaL::Solver> solver_;
 };
 
 }  // namespace satsweep
