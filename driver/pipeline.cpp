@@ -42,6 +42,9 @@ class Bed {
   // Whether some thread is still looking, and so needs no waking for what it looks for.
   bool has_spinner() const { return spinners_.load() > 0; }
 
+  // Whether some thread looks or sleeps here.
+  bool has_any() const { return spinners_.load() > 0 || sleepers_.load() > 0; }
+
   void wake_one() EXCLUDES(mutex_) {
     if (sleepers_.load() == 0) return;
     { const MutexLock lock(mutex_); }
@@ -88,9 +91,12 @@ class Pipeline {
         decided_(limits.max_items),
         weight_(limits.max_items) {}
 
-  void run() EXCLUDES(error_mutex_);
+  void run() EXCLUDES(error_mutex_, threads_mutex_);
 
  private:
+  bool start_worker() EXCLUDES(threads_mutex_);
+  void hand_out(std::uint64_t taken_here) EXCLUDES(threads_mutex_);
+  std::vector<std::thread> close_starts() EXCLUDES(threads_mutex_);
   void work();
   bool claim(std::uint64_t& item);
   void decide(std::uint64_t item);
@@ -114,6 +120,7 @@ class Pipeline {
            read_.load() - committed_.load() < limits_.max_items;
   }
   bool has_tasks() const { return shared_ != nullptr && shared_->has_tasks(); }
+
   std::size_t slot_of(std::uint64_t item) const {
     return static_cast<std::size_t>(item % limits_.max_items);
   }
@@ -140,7 +147,54 @@ class Pipeline {
   Bed commit_;  // the committer, waiting for the oldest item in flight
   Mutex error_mutex_;
   std::exception_ptr error_ GUARDED_BY(error_mutex_);
+  // Workers are started as work comes, not all at once: a short file needs few of them, and
+  // starting a thread costs more than many short lines.
+  Mutex threads_mutex_;
+  std::vector<std::thread> threads_ GUARDED_BY(threads_mutex_);
+  bool starts_closed_ GUARDED_BY(threads_mutex_) = false;
+  std::atomic<std::size_t> started_{0};
 };
+
+// Starts one more worker while there are fewer than the limits allow; false when none was
+// started. Workers start with the signals that end a run blocked (see start of run()).
+bool Pipeline::start_worker() {
+  if (started_.load() >= limits_.workers) return false;
+  const MutexLock lock(threads_mutex_);
+  if (starts_closed_ || threads_.size() >= limits_.workers) return false;
+  bool started = false;
+  platform::with_ending_signals_blocked([&] {
+    try {
+      threads_.emplace_back([this] { work(); });
+      started = true;
+    } catch (const std::exception&) {
+      starts_closed_ = true;  // as many workers as the system gives
+    }
+  });
+  const std::size_t left = starts_closed_ ? 0 : limits_.workers - threads_.size();
+  started_.store(limits_.workers - left);
+  if (shared_ != nullptr) shared_->set_startable(left);
+  return started;
+}
+
+// Work is waiting: a worker that looks for it takes it; else one that sleeps is woken, or,
+// with nobody idle and more items waiting than `taken_here` (those the calling thread will take
+// itself), one more is started.
+void Pipeline::hand_out(std::uint64_t taken_here) {
+  if (idle_.has_spinner()) return;
+  if (idle_.has_any()) {
+    idle_.wake_one();
+  } else if (read_.load() - claimed_.load() > taken_here) {
+    start_worker();
+  }
+}
+
+// No worker starts after this; returns those started, to be joined.
+std::vector<std::thread> Pipeline::close_starts() {
+  const MutexLock lock(threads_mutex_);
+  starts_closed_ = true;
+  if (shared_ != nullptr) shared_->set_startable(0);
+  return std::move(threads_);
+}
 
 void Pipeline::fail(std::exception_ptr error) {
   {
@@ -219,7 +273,7 @@ void Pipeline::read_run() {
     decided_[slot_of(item)].set.store(false);
     weight_in_flight_.fetch_add(*weight);
     read_.store(item + 1);
-    if (!idle_.has_spinner()) idle_.wake_one();
+    hand_out(1);  // the reader takes one once its run ends
   }
   reading_.store(false);
   idle_.wake_one();
@@ -237,7 +291,7 @@ void Pipeline::work() {
         // them without a wake-up. Waking a sleeper for every item read cost more than the items
         // (100,000 lines of a few bytes, whole runs: 2.2 s on 15 CPUs against 0.13 s now, 0.19 s
         // on one; 120,000 lines writing error lines into a pipe, 8 CPUs, 0.60 s against 0.39 s).
-        if (may_claim() && !idle_.has_spinner()) idle_.wake_one();
+        if (may_claim()) hand_out(0);
         decide(item);
       } else if (take_reader_turn()) {
         read_run();
@@ -306,22 +360,24 @@ void Pipeline::run_serially() {
 // The signals that end a run from outside reach the calling thread only: the workers start with
 // them blocked. Whatever the program does when one comes (waiting for an entry's write to end,
 // say) then happens on the thread that commits, never beside it.
-std::vector<std::thread> start_workers(std::size_t count, const std::function<void()>& work) {
-  std::vector<std::thread> workers;
-  platform::with_ending_signals_blocked([&] {
-    try {
-      for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
-    } catch (const std::exception&) {
-      // As many workers as the system gives; none at all is the serial run.
-    }
-  });
-  return workers;
-}
-
 void Pipeline::run() {
-  if (shared_ != nullptr) shared_->on_offer([this] { idle_.wake_all(); });
-  std::vector<std::thread> workers = start_workers(limits_.workers, [this] { work(); });
-  if (workers.empty()) {
+  {
+    const MutexLock lock(threads_mutex_);
+    threads_.reserve(limits_.workers);
+  }
+  if (shared_ != nullptr) {
+    shared_->set_startable(limits_.workers);
+    // A line worth sharing has slices for every CPU, and a chain of starts, each worker starting
+    // the next, reached the last helpers late: one 26-letter line on 8 CPUs took 1.10 times as
+    // long as with every worker started at once.
+    shared_->on_offer([this] {
+      idle_.wake_all();
+      while (start_worker()) {
+      }
+    });
+  }
+  if (!start_worker()) {
+    close_starts();
     if (shared_ != nullptr) shared_->on_offer(nullptr);
     run_serially();
     return;
@@ -331,7 +387,7 @@ void Pipeline::run() {
   } catch (...) {
     fail(std::current_exception());
   }
-  for (std::thread& worker : workers) worker.join();
+  for (std::thread& worker : close_starts()) worker.join();
   if (shared_ != nullptr) shared_->on_offer(nullptr);
   std::exception_ptr error;
   {

@@ -46,8 +46,16 @@ class SharedWork {
     SharedWork* work_;
   };
 
-  // Whether some thread waits for work; costs one atomic read.
-  bool has_idle() const { return idle_.load(std::memory_order_relaxed) > 0; }
+  // Whether some thread waits for work, or could be started to help; costs two atomic reads.
+  bool has_idle() const {
+    return idle_.load(std::memory_order_relaxed) > 0 ||
+           startable_.load(std::memory_order_relaxed) > 0;
+  }
+
+  // How many more threads the owner of the helpers would start for an offer.
+  void set_startable(std::size_t threads) {
+    startable_.store(threads, std::memory_order_relaxed);
+  }
 
   // Called after an offer is made, outside this object's lock, so that idle threads can be
   // woken. Set it before any thread makes offers and clear it after the last one has ended.
@@ -75,6 +83,7 @@ class SharedWork {
   std::list<Offer*> offers_ GUARDED_BY(mutex_);
   std::atomic<bool> has_tasks_{false};  // written with the mutex held, read without
   std::atomic<int> idle_{0};            // threads inside an Idle
+  std::atomic<std::size_t> startable_{0};
   std::function<void()> wake_;
 };
 

@@ -272,6 +272,37 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
   EXPECT_GT(helpers.size(), 1U);
 }
 
+// Threads that read or decide `items` items whose decisions take `pause`, with 8 workers.
+std::size_t threads_taking_part(std::size_t items, std::chrono::microseconds pause) {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::size_t reads = 0;
+  const auto note_thread = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    threads.insert(std::this_thread::get_id());
+  };
+  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                              note_thread();
+                              if (reads == items) return std::nullopt;
+                              ++reads;
+                              return 1;
+                            },
+                            [&](std::size_t, const std::atomic<bool>&) {
+                              note_thread();
+                              std::this_thread::sleep_for(pause);
+                            },
+                            [&](std::size_t) { return true; }, nullptr};
+  run_pipeline({8, 64, 64}, steps);
+  return threads.size();
+}
+
+// Workers start as items wait for them: one item is read and decided by the one worker started,
+// while slow items waiting side by side take more.
+TEST(Pipeline, StartsWorkersAsItemsWait) {
+  EXPECT_EQ(threads_taking_part(1, std::chrono::microseconds(0)), 1U);
+  EXPECT_GT(threads_taking_part(32, std::chrono::milliseconds(2)), 2U);
+}
+
 }  // namespace
 }  // namespace satsweep
 
