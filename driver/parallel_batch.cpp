@@ -121,7 +121,7 @@ class ParallelBatch {
   LineCounter* lines_done_;
   std::vector<LineSlot> slots_;
   SharedWork shared_;
-  bool input_over_ = false;  // read on one thread at a time
+  bool input_over_ = false;             // read on one thread at a time
   std::uint64_t held_error_lines_ = 0;  // queued for standard output, not yet written
   std::size_t held_entry_bytes_ = 0;    // handed to the report, not yet written
   BatchOutcome outcome_;

@@ -79,7 +79,10 @@ class Bed {
 // thread still takes the one mutex several times per line, and four fifths of its system calls
 // were that mutex's waits and wakes. The HARD family took 0.089 s in all three, and one CPU,
 // which runs no pipeline, the same.
-class Pipeline {
+//
+// The counters that several threads write sit on cache lines of their own; that padding is
+// wanted, so the analyser's advice to reorder the members away is not taken.
+class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   static constexpr std::size_t kLine = 64;
   static constexpr std::uint64_t kCommitsPerPublish = 16;
 
@@ -133,9 +136,9 @@ class Pipeline {
   struct alignas(kLine) Flag {
     std::atomic<bool> set{false};
   };
-  std::vector<Flag> decided_;  // per slot
-  std::vector<std::size_t> weight_;         // per slot
-  alignas(kLine) std::atomic<std::uint64_t> read_{0};  // items read, admitted and published
+  std::vector<Flag> decided_;                             // per slot
+  std::vector<std::size_t> weight_;                       // per slot
+  alignas(kLine) std::atomic<std::uint64_t> read_{0};     // items read, admitted and published
   alignas(kLine) std::atomic<std::uint64_t> claimed_{0};  // items taken by a worker to decide
   alignas(kLine) std::atomic<std::uint64_t> committed_{0};
   alignas(kLine) std::atomic<std::size_t> weight_in_flight_{0};
@@ -161,15 +164,20 @@ bool Pipeline::start_worker() {
   if (started_.load() >= limits_.workers) return false;
   const MutexLock lock(threads_mutex_);
   if (starts_closed_ || threads_.size() >= limits_.workers) return false;
-  bool started = false;
+  std::thread worker;
   platform::with_ending_signals_blocked([&] {
     try {
-      threads_.emplace_back([this] { work(); });
-      started = true;
+      worker = std::thread([this] { work(); });
     } catch (const std::exception&) {
-      starts_closed_ = true;  // as many workers as the system gives
+      // As many workers as the system gives.
     }
   });
+  const bool started = worker.joinable();
+  if (started) {
+    threads_.push_back(std::move(worker));  // within the room reserved at the start
+  } else {
+    starts_closed_ = true;
+  }
   const std::size_t left = starts_closed_ ? 0 : limits_.workers - threads_.size();
   started_.store(limits_.workers - left);
   if (shared_ != nullptr) shared_->set_startable(left);

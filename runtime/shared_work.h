@@ -53,9 +53,7 @@ class SharedWork {
   }
 
   // How many more threads the owner of the helpers would start for an offer.
-  void set_startable(std::size_t threads) {
-    startable_.store(threads, std::memory_order_relaxed);
-  }
+  void set_startable(std::size_t threads) { startable_.store(threads, std::memory_order_relaxed); }
 
   // Called after an offer is made, outside this object's lock, so that idle threads can be
   // woken. Set it before any thread makes offers and clear it after the last one has ended.

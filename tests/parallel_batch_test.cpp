@@ -3,6 +3,7 @@
 // when a line ahead runs out of memory and when the report fails.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "driver/batch.h"
 #include "runtime/error_line.h"
