@@ -22,8 +22,12 @@ namespace {
 // its wait.
 class Bed {
  public:
+  // A thread that sleeps, not one that only looks, counts as idle for `shared`'s offers: every
+  // worker looks between two short lines, and counting each look there too had all of them
+  // write one more shared counter twice a line (20,000 short lines on 8 CPUs: 0.94 of the time
+  // without it).
   template <typename Ready>
-  void sleep_until(Ready ready) EXCLUDES(mutex_) {
+  void sleep_until(Ready ready, SharedWork* shared = nullptr) EXCLUDES(mutex_) {
     spinners_.fetch_add(1);
     for (int spin = 0; spin < limits::kSpinsBeforeSleep; ++spin) {
       if (ready()) {
@@ -33,6 +37,7 @@ class Bed {
       std::this_thread::yield();
     }
     spinners_.fetch_sub(1);
+    const SharedWork::Idle idle(shared);
     const MutexLock lock(mutex_);
     sleepers_.fetch_add(1);
     while (!ready()) changed_.wait(mutex_);
@@ -304,8 +309,8 @@ void Pipeline::work() {
       } else if (take_reader_turn()) {
         read_run();
       } else if (shared_ == nullptr || !shared_->help()) {
-        const SharedWork::Idle idle(shared_);
-        idle_.sleep_until([&] { return stop_.load() || may_claim() || may_read() || has_tasks(); });
+        idle_.sleep_until([&] { return stop_.load() || may_claim() || may_read() || has_tasks(); },
+                          shared_);
       }
     }
   } catch (...) {
