@@ -29,6 +29,13 @@ int write_all(int fd, const char* bytes, std::size_t count, std::size_t& done) {
 InputFile::InputFile(const char* name) : buffer_(limits::kInputPiece) {
   fd_ = platform::open_for_reading(name);
   if (fd_ < 0) error_ = errno;
+  regular_ = fd_ >= 0 && platform::is_regular_file(fd_);
+}
+
+std::streamsize InputFile::showmanyc() {
+  if (fd_ >= 0 && !regular_) return 0;
+  if (traits_type::eq_int_type(underflow(), traits_type::eof())) return -1;
+  return egptr() - gptr();
 }
 
 InputFile::~InputFile() {

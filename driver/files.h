@@ -24,9 +24,14 @@ class InputFile : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  // What can be read without waiting: the rest of the piece, or, from a regular file (whose reads
+  // never wait), the next piece; -1 once the input is over. A pipe or a terminal may still be
+  // written to, so there nothing more is known: 0.
+  std::streamsize showmanyc() override;
 
  private:
   int fd_ = -1;
+  bool regular_ = false;
   int error_ = 0;
   bool held_cr_ = false;  // a carriage return ended the last piece; a line feed may follow
   std::vector<char> buffer_;

@@ -39,7 +39,8 @@ class ParallelBatch {
     const PipelineSteps steps{
         [this](std::size_t s) { return read(slots_[s]); },
         [this](std::size_t s, const std::atomic<bool>&) { decide(slots_[s]); },
-        [this](std::size_t s) { return commit(slots_[s]); }, [this] { write_entries(); }};
+        [this](std::size_t s) { return commit(slots_[s]); }, [this] { write_entries(); },
+        [this] { return input_over_ || input_.eof() || input_.rdbuf()->in_avail() < 0; }};
     install_shared_work(&shared_);
     try {
       run_pipeline({workers_, slots_.size(), limits::kWindowBytes}, steps, &shared_);

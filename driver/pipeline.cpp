@@ -103,7 +103,7 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
 
  private:
   bool start_worker() EXCLUDES(threads_mutex_);
-  void hand_out(std::uint64_t taken_here) EXCLUDES(threads_mutex_);
+  void hand_out() EXCLUDES(threads_mutex_);
   std::vector<std::thread> close_starts() EXCLUDES(threads_mutex_);
   void work();
   bool claim(std::uint64_t& item);
@@ -118,7 +118,8 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void end_commits() {
     if (steps_.end_commits) steps_.end_commits();
   }
-  void run_serially();
+  bool read_first();
+  void run_serially(bool first_read);
   void fail(std::exception_ptr error) EXCLUDES(error_mutex_);
   void stop();
 
@@ -189,14 +190,14 @@ bool Pipeline::start_worker() {
   return started;
 }
 
-// Work is waiting: a worker that looks for it takes it; else one that sleeps is woken, or,
-// with nobody idle and more items waiting than `taken_here` (those the calling thread will take
-// itself), one more is started.
-void Pipeline::hand_out(std::uint64_t taken_here) {
+// Work is waiting: a worker that looks for it takes it; else one that sleeps is woken, or, with
+// nobody idle, one more is started. The reader hands out what it reads too: its next read may
+// wait for the input for as long as the input likes.
+void Pipeline::hand_out() {
   if (idle_.has_spinner()) return;
   if (idle_.has_any()) {
     idle_.wake_one();
-  } else if (read_.load() - claimed_.load() > taken_here) {
+  } else {
     start_worker();
   }
 }
@@ -286,7 +287,7 @@ void Pipeline::read_run() {
     decided_[slot_of(item)].set.store(false);
     weight_in_flight_.fetch_add(*weight);
     read_.store(item + 1);
-    hand_out(1);  // the reader takes one once its run ends
+    hand_out();
   }
   reading_.store(false);
   idle_.wake_one();
@@ -299,12 +300,13 @@ void Pipeline::work() {
     while (!stop_.load()) {
       std::uint64_t item = 0;
       if (claim(item)) {
-        // While work is left and nobody looks for it, the thread that took an item wakes the
-        // next, as the reader does for the items it publishes: a thread still looking takes
-        // them without a wake-up. Waking a sleeper for every item read cost more than the items
-        // (100,000 lines of a few bytes, whole runs: 2.2 s on 15 CPUs against 0.13 s now, 0.19 s
-        // on one; 120,000 lines writing error lines into a pipe, 8 CPUs, 0.60 s against 0.39 s).
-        if (may_claim()) hand_out(0);
+        // While work is left (items to claim, or to read: this item may be slow) and nobody
+        // looks for it, the thread that took an item wakes or starts the next, as the reader
+        // does for the items it publishes: a thread still looking takes them without a wake-up.
+        // Waking a sleeper for every item read cost more than the items (100,000 lines of a few
+        // bytes, whole runs: 2.2 s on 15 CPUs against 0.13 s now, 0.19 s on one; 120,000 lines
+        // writing error lines into a pipe, 8 CPUs, 0.60 s against 0.39 s).
+        if (may_claim() || may_read()) hand_out();
         decide(item);
       } else if (take_reader_turn()) {
         read_run();
@@ -360,9 +362,33 @@ void Pipeline::publish_commits(std::uint64_t committed, std::size_t& freed) {
   committed_.store(committed);
 }
 
-void Pipeline::run_serially() {
-  for (;;) {
-    if (!steps_.read(0)) return;
+// With the input_over step, reads the first item here, and decides it here too when it is the
+// input's only one: a file of one line (8 CPUs) then cost what it costs on one CPU, where the
+// worker it started cost 1.1 to 1.25 times as much. True when no worker is needed: the input was
+// empty or its lone item is decided.
+bool Pipeline::read_first() {
+  if (!steps_.input_over) return false;
+  reading_.store(true);
+  const std::optional<std::size_t> weight = steps_.read(slot_of(0));
+  const bool over = !weight || steps_.input_over();
+  if (weight) {
+    weight_[slot_of(0)] = *weight;
+    decided_[slot_of(0)].set.store(false);
+    weight_in_flight_.fetch_add(*weight);
+    read_.store(1);
+  }
+  if (over) {
+    input_over_.store(true);
+    claimed_.store(read_.load());
+  }
+  reading_.store(false);
+  if (over && weight) decide(0);
+  return over;
+}
+
+void Pipeline::run_serially(bool first_read) {
+  for (bool read = first_read;; read = false) {
+    if (!read && !steps_.read(0)) return;
     steps_.decide(0, stop_);
     const bool go_on = steps_.commit(0);
     end_commits();
@@ -389,13 +415,13 @@ void Pipeline::run() {
       }
     });
   }
-  if (!start_worker()) {
-    close_starts();
-    if (shared_ != nullptr) shared_->on_offer(nullptr);
-    run_serially();
-    return;
-  }
   try {
+    if (!read_first() && !start_worker()) {
+      close_starts();
+      if (shared_ != nullptr) shared_->on_offer(nullptr);
+      run_serially(read_.load() == 1);
+      return;
+    }
     commit_in_order();
   } catch (...) {
     fail(std::current_exception());

@@ -37,6 +37,10 @@ struct PipelineSteps {
   // a row, before it waits for the next or the run ends (also after a commit that stopped it):
   // what the commits held back leaves here, so it never waits for a later item's decision.
   std::function<void()> end_commits;
+  // Optional. Called right after the first read: whether the input holds nothing more. A lone
+  // item is then decided on the calling thread, so that a file of one item starts no thread
+  // unless its decision offers tasks.
+  std::function<bool()> input_over;
 };
 
 // Returns once every item read is committed or the run has stopped, with every worker ended. An

@@ -46,7 +46,7 @@ class FakeInput {
   PipelineSteps steps() {
     return {[this](std::size_t slot) { return read(slot); },
             [this](std::size_t slot, const std::atomic<bool>&) { decide(slot); },
-            [this](std::size_t slot) { return commit(slot); }, [this] { end_commits(); }};
+            [this](std::size_t slot) { return commit(slot); }, [this] { end_commits(); }, nullptr};
   }
 
   std::vector<std::size_t> weights;
@@ -201,7 +201,8 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
                               const std::lock_guard<std::mutex> lock(mutex);
                               first_committed = first_held;
                               changed.notify_all();
-                            }};
+                            },
+                            nullptr};
   run_pipeline({2, 4, 10}, steps);
   EXPECT_TRUE(first_committed);
   EXPECT_FALSE(waited_in_vain);
@@ -266,8 +267,39 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
                                 ++tasks_run;
                               });
                             },
-                            [&](std::size_t) { return true; }, nullptr};
+                            [&](std::size_t) { return true; }, nullptr, nullptr};
   run_pipeline({4, 8, 10}, steps, &work);
+  EXPECT_EQ(tasks_run, 64U);
+  EXPECT_GT(helpers.size(), 1U);
+}
+
+// The input's only item is decided on the calling thread, and the tasks it offers still find
+// helpers, started for them.
+TEST(Pipeline, DecidesALoneItemOnTheCallingThreadWithHelpersForItsTasks) {
+  SharedWork work;
+  std::mutex mutex;
+  std::set<std::thread::id> helpers;
+  std::thread::id decider;
+  std::size_t reads = 0;
+  std::size_t tasks_run = 0;
+  PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+                        if (reads == 1) return std::nullopt;
+                        ++reads;
+                        return 1;
+                      },
+                      [&](std::size_t, const std::atomic<bool>&) {
+                        decider = std::this_thread::get_id();
+                        work.run(64, [&](std::size_t) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          const std::lock_guard<std::mutex> lock(mutex);
+                          helpers.insert(std::this_thread::get_id());
+                          ++tasks_run;
+                        });
+                      },
+                      [&](std::size_t) { return true; }, nullptr, nullptr};
+  steps.input_over = [&] { return reads == 1; };
+  run_pipeline({4, 8, 10}, steps, &work);
+  EXPECT_EQ(decider, std::this_thread::get_id());
   EXPECT_EQ(tasks_run, 64U);
   EXPECT_GT(helpers.size(), 1U);
 }
@@ -291,15 +323,13 @@ std::size_t threads_taking_part(std::size_t items, std::chrono::microseconds pau
                               note_thread();
                               std::this_thread::sleep_for(pause);
                             },
-                            [&](std::size_t) { return true; }, nullptr};
+                            [&](std::size_t) { return true; }, nullptr, nullptr};
   run_pipeline({8, 64, 64}, steps);
   return threads.size();
 }
 
-// Workers start as items wait for them: one item is read and decided by the one worker started,
-// while slow items waiting side by side take more.
+// Workers start as items wait for them: slow items waiting side by side take several.
 TEST(Pipeline, StartsWorkersAsItemsWait) {
-  EXPECT_EQ(threads_taking_part(1, std::chrono::microseconds(0)), 1U);
   EXPECT_GT(threads_taking_part(32, std::chrono::milliseconds(2)), 2U);
 }
 
@@ -335,7 +365,7 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
                               if (blocked_here(SIGTERM)) ++blocked_in_commits;
                               return true;
                             },
-                            nullptr};
+                            nullptr, nullptr};
   ASSERT_FALSE(blocked_here(SIGTERM));
   run_pipeline({3, 8, 100}, steps);
   EXPECT_EQ(unblocked_in_workers, 0);
