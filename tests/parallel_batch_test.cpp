@@ -25,9 +25,10 @@ namespace {
 
 constexpr std::size_t kCpus = 4;
 
-// Lines decided so far, and how many the slow line waits for.
+// Lines decided so far, how many the slow line waits for, and whether it waited in vain.
 std::atomic<int> decided{0};
 int slow_waits_for = 0;
+std::atomic<bool> slow_gave_up{false};
 
 // The engine's search, except that a line with the letter "y" finds no memory and a line with
 // "z" waits (a few seconds at most) until the lines after it have been decided.
@@ -42,6 +43,7 @@ void scripted_search(std::vector<std::int32_t> values, std::string text, std::in
     while (decided < slow_waits_for && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (decided < slow_waits_for) slow_gave_up = true;
   }
   search_assignments(std::move(values), std::move(text), current, last, flag);
   ++decided;
@@ -181,6 +183,7 @@ TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
   for (const std::size_t cpus : {std::size_t{1}, kCpus}) {
     decided = 0;
     slow_waits_for = cpus > 1 ? 200 : 0;
+    slow_gave_up = false;
     std::FILE* standard_output = std::tmpfile();
     ASSERT_NE(standard_output, nullptr);
     set_error_line_fd(fileno(standard_output));
@@ -193,6 +196,7 @@ TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
     EXPECT_EQ(outcome.lines, 201U);
     EXPECT_FALSE(buffer.error_lines_late) << cpus << " CPUs";
     if (cpus > 1) {
+      EXPECT_FALSE(slow_gave_up) << "the lines after the slow first one were not decided ahead";
       EXPECT_LE(buffer.writes, 3) << "the row after the slow line left in pieces";
     }
   }

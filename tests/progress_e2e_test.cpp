@@ -206,6 +206,31 @@ INSTANTIATE_TEST_SUITE_P(
         PacedCase{"SeveralCpusPipe", 4, StderrKind::kCapture, 0, 0}),
     [](const ::testing::TestParamInfo<PacedCase>& info) { return std::string(info.param.name); });
 
+// The first line arrives alone, the rest after a pause: a program that took the first line for
+// the input's only one, since nothing more was there yet, would lose the others.
+TEST(PacedInputTest, ALineAfterAPauseIsStillRead) {
+  if (const std::string why = cpus_missing(4); !why.empty()) GTEST_SKIP() << why;
+  const ScratchDir dir;
+  PacedInput input(dir);
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.cpus = first_cpus(4);
+  options.stdout_kind = StdoutKind::kFile;
+  options.stdout_file = dir / "stdout";
+  StartedProgram program(satsweep_binary(), options);
+  if (input.open()) {
+    input.write("a*!b\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    input.write("(a+b\na*!a\n");
+    input.close();
+  }
+  const RunResult run = program.finish();
+  ASSERT_TRUE(run.exited_with(0)) << describe(run);
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), kEntries);
+  EXPECT_TRUE(is_whole_report(match, kEntries)) << match.fault;
+  EXPECT_EQ(dir.read_file("stdout").value_or(""), kStandardOutput);
+}
+
 // Real work instead of a pause: lines that only exhaustive evaluation decides, on one CPU (half
 // a second each on a quiet machine). The decision holds the committing thread; the line is
 // rewritten from its timer all the same.
