@@ -40,10 +40,11 @@
 //      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
 //      costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
-//      on as on one thread until the learning search has had limits::kSoloLearning and some
-//      thread waits for work; then the rest is shared_search: the rest of the walk cut into
-//      slices for the idle threads, with the learning search going on beside it (up to a
-//      limits::kLearningShare of the plain sweep's estimate, limits::kMinLearningTime at
+//      on as on one thread until the learning search has had limits::kSoloLearning (or
+//      limits::kShortClauseSoloLearning while the clauses it learns are short, the mark of a line
+//      it decides) and some thread waits for work; then the rest is shared_search: the rest of the
+//      walk cut into slices for the idle threads, with the learning search going on beside it (up
+//      to a limits::kLearningShare of the plain sweep's estimate, limits::kMinLearningTime at
 //      least, in all), the first to settle the outcome ending the others. A line decided beside
 //      other lines then costs what it costs alone, and one that the learning search decides
 //      quickly takes no thread from the others.
@@ -142,7 +143,9 @@ struct LinePlan {
   std::uint64_t budget = UINT64_MAX;          // instruction-words before the learning search
   std::chrono::nanoseconds learning_time{0};  // beside the shared sweep
   std::chrono::nanoseconds first_turn{0};     // on one thread
-  std::chrono::nanoseconds solo_learning{0};  // before idle threads take slices
+  // Before idle threads take slices; nothing for the limits' choice, which depends on the
+  // clauses learnt (SoloLearning).
+  std::optional<std::chrono::nanoseconds> solo_learning;
   Searches searches = Searches::kTakingTurns;
 };
 
@@ -179,8 +182,7 @@ LinePlan plan_for(const Program& program, const SearchOptions& options) {
   plan.budget = budget_for(program, options);
   plan.learning_time = learning_time_for(program, options);
   plan.first_turn = options.learning_time.count() != 0 ? options.learning_time : limits::kFirstTurn;
-  plan.solo_learning =
-      options.solo_learning.count() >= 0 ? options.solo_learning : limits::kSoloLearning;
+  if (options.solo_learning.count() >= 0) plan.solo_learning = options.solo_learning;
   plan.searches = options.searches;
   return plan;
 }
@@ -224,6 +226,28 @@ bool sweep_looks_short(const SliceWalk& walk, std::uint64_t spent, std::uint64_t
          static_cast<double>(spent) / done <= limits::kEarlyLookReach * static_cast<double>(budget);
 }
 
+// What the learning search has on its own thread before idle threads may take slices: longer
+// where its clauses say that it is the search that decides the line, so that they do not sweep
+// beside it for nothing. Judged once, when it has had limits::kSoloLearning: the clauses that a
+// parity miter teaches it grow shorter as it goes on, towards those of the lines it decides.
+class SoloLearning {
+ public:
+  explicit SoloLearning(const LinePlan& plan)
+      : time_(plan.solo_learning.value_or(limits::kSoloLearning)),
+        judged_(plan.solo_learning.has_value()) {}
+  bool over(std::chrono::nanoseconds learnt, const LearningRun& learning) {
+    if (!judged_ && learnt >= time_) {
+      judged_ = true;
+      if (learning.learns_short_clauses()) time_ = limits::kShortClauseSoloLearning;
+    }
+    return learnt >= time_;
+  }
+
+ private:
+  std::chrono::nanoseconds time_;
+  bool judged_;
+};
+
 // The learning search and the sweep in turns of doubling length, each going on from where it
 // stopped, until one settles the outcome: a program costs a small multiple of what the better of
 // the two would alone, whichever kind it is. The solver looks at its deadline only now and then,
@@ -240,8 +264,9 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
   std::chrono::nanoseconds turn = plan.first_turn;
   std::chrono::nanoseconds learnt{0};
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
+  SoloLearning solo(plan);
   for (;;) {
-    if (share != nullptr && learnt >= plan.solo_learning && share->has_idle()) {
+    if (share != nullptr && solo.over(learnt, learning) && share->has_idle()) {
       // The learning search keeps what is left of the time it would have had beside the slices.
       const SharedStart start{static_cast<std::size_t>(walk.pieces_passed(limits::kSliceBits)),
                               &learning, &learning_cancel};

@@ -114,6 +114,19 @@ inline constexpr std::uint64_t kLearningShare = 8;
 // one CPU's). 2 and 4 ms saved more CPU time still but took ADDER's `Time :` to 1.11 and 1.41.
 inline constexpr std::chrono::nanoseconds kSoloLearning = std::chrono::milliseconds(1);
 
+// Where the learning search's clauses are short once it has had kSoloLearning (at least
+// kShortClauseSample of them, below kShortClauseShare of its variables on average), it has
+// kShortClauseSoloLearning on its own thread instead. At that point its clauses held 0.015 to
+// 0.052 of the variables on the lines that it decides (miters of two adders, comparators,
+// distributive rewrites, counts) and 0.11 to 0.17 on parity miters (HARD, EXHAUSTIVE), which
+// only the sweep decides; on these they fall to 0.063 to 0.07 after seconds, so the share is
+// judged once. Idle threads that swept slices beside the former spent CPU time for no outcome:
+// on 8 CPUs (4-11, medians of 15 taken in turn) ADDER took 18 ms of CPU time against 31 and
+// DISTRIB 29 against 44, for the same `Time :`; EXHAUSTIVE, HARD and CARD within noise.
+inline constexpr std::uint64_t kShortClauseSample = 16;
+inline constexpr double kShortClauseShare = 0.08;
+inline constexpr std::chrono::nanoseconds kShortClauseSoloLearning = std::chrono::milliseconds(8);
+
 // The least time the learning search is given: below it, the solver's start-up is most of it.
 inline constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
 

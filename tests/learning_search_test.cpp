@@ -156,29 +156,70 @@ TEST(LearningSearch, RunInPiecesGivesTheWholeSearchsOutcome) {
   EXPECT_GT(cut_short, 0U) << "no piece was cut short: the test does not test resuming";
 }
 
-// Whether a run has learnt long clauses once it has run for up to `limit`, in doubling pieces.
-bool learns_long_clauses_within(const Program& program, std::chrono::milliseconds limit) {
+// What a run shows of its learnt clauses once it has run for `limit` (in doubling pieces, from
+// a quarter of a millisecond), or before it settles.
+struct LearntSigns {
+  bool long_clauses = false;
+  bool short_clauses = false;
+  bool settled = false;
+};
+
+LearntSigns signs_after(const Program& program, std::chrono::microseconds limit) {
   LearningRun run(program, false);
+  LearntSigns signs;
   for (std::chrono::microseconds piece(250), spent(0); spent < limit; spent += piece, piece *= 2) {
-    if (run.learns_long_clauses()) return true;
-    if (run.run_until(std::chrono::steady_clock::now() + piece)) break;
+    signs.long_clauses = run.learns_long_clauses();
+    signs.short_clauses = run.learns_short_clauses();
+    signs.settled = run.run_until(std::chrono::steady_clock::now() + piece).has_value();
+    if (signs.settled) break;
   }
-  return run.learns_long_clauses();
+  if (!signs.settled) {
+    signs.long_clauses = run.learns_long_clauses();
+    signs.short_clauses = run.learns_short_clauses();
+  }
+  return signs;
 }
 
-// Dense random clauses teach the solver clauses of many of the letters; a miter over more
-// letters than that, which the solver decides, teaches it short ones.
+Program first_line_of(const char* file) {
+  std::ifstream in(std::string(SATSWEEP_TEST_DATA) + "/" + file);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line)) << file;
+  return test::compile_line(line);
+}
+
+// Dense random clauses teach the solver clauses of many of the letters. After a millisecond or
+// two, a distributive rewrite against its tree, which the solver decides, has taught it short
+// ones, and a parity miter, which it does not decide, neither.
 TEST(LearningSearch, TellsLongLearntClausesFromShortOnes) {
   std::mt19937_64 rng(17);
   const Program dense = test::compile_line(random_cnf(rng, 26, 2340, 7));
-  EXPECT_TRUE(learns_long_clauses_within(dense, std::chrono::seconds(2)));
+  bool long_clauses = false;
+  for (std::chrono::microseconds limit(250); !long_clauses && limit < std::chrono::seconds(4);
+       limit *= 2) {
+    const LearntSigns random = signs_after(dense, limit);
+    EXPECT_FALSE(random.short_clauses);
+    long_clauses = random.long_clauses;
+  }
+  EXPECT_TRUE(long_clauses);
   LearningRun unstarted(dense, false);
   ASSERT_FALSE(unstarted.run_until(std::chrono::steady_clock::now()));  // stopped at once
   EXPECT_FALSE(unstarted.learns_long_clauses()) << "too few clauses learnt to tell";
-  std::ifstream miters(SATSWEEP_TEST_DATA "/parity_miters.txt");
-  std::string miter;
-  ASSERT_TRUE(std::getline(miters, miter));
-  EXPECT_FALSE(learns_long_clauses_within(test::compile_line(miter), std::chrono::seconds(2)));
+  EXPECT_FALSE(unstarted.learns_short_clauses()) << "too few clauses learnt to tell";
+  const auto judged_at = std::chrono::microseconds(1750);  // about when the policy judges
+  const LearntSigns parity = signs_after(first_line_of("parity_miter_26.txt"), judged_at);
+  ASSERT_FALSE(parity.settled) << "the parity miter no longer tests anything";
+  EXPECT_FALSE(parity.long_clauses);
+  EXPECT_FALSE(parity.short_clauses);
+  const Program rewrite = first_line_of("distributive_miter.txt");
+  bool short_clauses = false;
+  for (std::chrono::microseconds limit(250); !short_clauses && limit < std::chrono::seconds(4);
+       limit *= 2) {
+    const LearntSigns signs = signs_after(rewrite, limit);
+    EXPECT_FALSE(signs.long_clauses);
+    short_clauses = signs.short_clauses;
+    if (signs.settled) break;
+  }
+  EXPECT_TRUE(short_clauses) << "settled before its clauses told";
 }
 
 // A line whose letters all matter only at the last assignment, and a 3-CNF with no model, both

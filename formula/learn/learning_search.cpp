@@ -106,8 +106,17 @@ LearningRun::LearningRun(const Program& program, bool first_true, const std::ato
 LearningRun::~LearningRun() = default;
 
 bool LearningRun::learns_long_clauses() const {
-  return state_ &&
-         state_->solver().learns_long_clauses(limits::kLongClauseSample, limits::kLongClauseShare);
+  if (!state_) return false;
+  const std::optional<double> share =
+      state_->solver().learnt_length_share(limits::kLongClauseSample);
+  return share && *share >= limits::kLongClauseShare;
+}
+
+bool LearningRun::learns_short_clauses() const {
+  if (!state_) return false;
+  const std::optional<double> share =
+      state_->solver().learnt_length_share(limits::kShortClauseSample);
+  return share && *share < limits::kShortClauseShare;
 }
 
 std::optional<SearchOutcome> LearningRun::run_until(

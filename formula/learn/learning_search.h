@@ -28,6 +28,9 @@ class LearningRun {
   // Whether the clauses learnt so far are long for the encoding's variables (the limits say
   // how long): the mark of dense random clauses, on which clause learning makes little headway.
   bool learns_long_clauses() const;
+  // Whether they are short for them: the mark of lines that clause learning decides (miters of
+  // two implementations, counts), where parities teach it clauses several times as long.
+  bool learns_short_clauses() const;
 
  private:
   class State;

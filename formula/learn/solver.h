@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace satsweep {
@@ -67,12 +68,12 @@ class Solver {
     variables_ = variables;
     solver_->reserve(variables);
   }
-  // Whether at least `sample` clauses have been learnt, of at least `share` of the variables
-  // (reserved) on average.
-  bool learns_long_clauses(std::uint64_t sample, double share) const {
-    return learnt_.clauses() >= sample &&
-           static_cast<double>(learnt_.literals()) >=
-               share * static_cast<double>(variables_) * static_cast<double>(learnt_.clauses());
+  // The mean length of the clauses learnt so far, as a share of the variables reserved, once at
+  // least `sample` of them have been learnt.
+  std::optional<double> learnt_length_share(std::uint64_t sample) const {
+    if (learnt_.clauses() < sample || variables_ <= 0) return std::nullopt;
+    return static_cast<double>(learnt_.literals()) /
+           (static_cast<double>(variables_) * static_cast<double>(learnt_.clauses()));
   }
   void prefer_false(int variable) { solver_->phase(-variable); }
   bool value(int variable) { return solver_->val(variable) > 0; }
