@@ -34,8 +34,7 @@
 //      such) or where prefixes prune (dense random clauses, on which clause learning is slow);
 //      taking turns, a program costs about 1.25 times what the learning search takes alone where
 //      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
-//      once when its rate says it is near (sweep_rest; a rest that does not finish it makes
-//      the rate trusted less from then on). Once the clauses the learning search
+//      once when its rate says it is near (sweep_rest). Once the clauses the learning search
 //      learns are long for its variables (the mark of dense random clauses,
 //      limits::kLongClauseShare), or from the start for a plain CNF of wide clauses
 //      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
@@ -195,15 +194,16 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
 }
 
 // The time that would let the sweep finish, with a margin, when its rate so far says that is
-// within `reach` times what the learning search has had: then the turn after is spared. 0
-// otherwise, or while nothing is passed. The walk's rate is far from even where it prunes, so the
-// estimate only lengthens a turn; it never shortens one.
+// within limits::kSweepRestReach of what the learning search has had: then the turn after is
+// spared. 0 otherwise, or while nothing is passed. The walk's rate is far from even where it
+// prunes, so the estimate only lengthens a turn; it never shortens one.
 double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
-                  std::chrono::nanoseconds learnt, double reach) {
+                  std::chrono::nanoseconds learnt) {
   const double done = walk.done();
   if (done <= 0) return 0;
   const double rest = static_cast<double>(swept.count()) * (1 - done) / done;
-  return rest <= reach * static_cast<double>(learnt.count()) ? limits::kSweepRestMargin * rest : 0;
+  const double reach = limits::kSweepRestReach * static_cast<double>(learnt.count());
+  return rest <= reach ? limits::kSweepRestMargin * rest : 0;
 }
 
 // Whether a plain CNF's clauses hold limits::kWideClause literals or more on average: clause
@@ -265,11 +265,6 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
   std::chrono::nanoseconds learnt{0};
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
   SoloLearning solo(plan);
-  // A turn given as the sweep's rest that does not finish it shows the estimate wrong (the walk
-  // passed its first pieces quickly and slows): the learning search takes the next turn, and the
-  // rest is trusted within half the reach from then on.
-  double rest_reach = limits::kSweepRestReach;
-  bool rest_missed = false;
   for (;;) {
     if (share != nullptr && solo.over(learnt, learning) && share->has_idle()) {
       // The learning search keeps what is left of the time it would have had beside the slices.
@@ -287,8 +282,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             swept / limits::kSweepRestReach))
                      : learnt;
-    if (rest_missed || sweep_rest(walk, swept, reach_base, rest_reach) == 0) {
-      rest_missed = false;
+    if (sweep_rest(walk, swept, reach_base) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn)) return *learned;
       learnt += Clock::now() - start;
@@ -304,8 +298,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
             : limits::kSweepTurnShare * learnt_time - swept_time;
-    const double rest = sweep_rest(walk, swept, reach_base, rest_reach);
-    const double time = std::max(due, rest);
+    const double time = std::max(due, sweep_rest(walk, swept, reach_base));
     const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given};
@@ -313,10 +306,6 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     if (auto outcome = walk.run(budget)) return *outcome;
     const std::chrono::nanoseconds sweep_turn = Clock::now() - start;
     swept += sweep_turn;
-    if (rest > due) {
-      rest_missed = true;
-      rest_reach /= 2;
-    }
     // A short turn's time is mostly setting up a slice, which says nothing of the rate.
     if (given >= limits::kSweepBudget && sweep_turn.count() > 0) {
       words_per_nanosecond = static_cast<double>(given) / static_cast<double>(sweep_turn.count());

@@ -57,11 +57,13 @@ inline constexpr double kEarlyLookReach = 4.0;
 // HARD 1.06. The walk's share passed lags its time (on EXHAUSTIVE's one line, 7.8% passed after
 // a tenth of the time), so 6 still gave the learning search one turn too many there: 1.45 to 1.5
 // times the sweep alone. 8 against 6: EXHAUSTIVE 0.96, HARD 0.91, CARD 0.91, every other family
-// within noise; EXHAUSTIVE and HARD then cost 1.25 times the sweep alone. A turn given as the
-// rest that does not finish the sweep halves the reach for the line's later turns and gives the
-// learning search the next one: DISTRIB's first line, whose walk passes its first pieces quickly
-// and then slows, took such turns of 0.5, 2.4 and 13 ms before the learning search's last 0.3 ms
-// (3.7 to 20 ms in all, against 2.2 to 2.8 for the learning search alone); now 2.3 to 2.8 ms.
+// within noise; EXHAUSTIVE and HARD then cost 1.25 times the sweep alone. DISTRIB's first line
+// passes its first pieces quickly and then slows: turns of its supposed rest take 0.5, 2.4 and 13
+// ms before the learning search's last 0.3 ms (3.7 to 20 ms in all, 2.2 to 2.8 for the learning
+// search alone). Giving the learning search the turn after a rest that did not finish, and
+// halving the reach, brought it to 2.3 to 2.8 ms, but under load, which puts the sweep's rate
+// off, HARD's parity miters then missed their rests too and took 1.3 to 1.5 times as long (also
+// when only a rest that left more than itself to go counted): not kept.
 inline constexpr double kSweepRestReach = 8.0;
 
 // Until its rest is due, the sweep's turns bring its time to this share of the learning search's:
