@@ -34,7 +34,8 @@
 //      such) or where prefixes prune (dense random clauses, on which clause learning is slow);
 //      taking turns, a program costs about 1.25 times what the learning search takes alone where
 //      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
-//      once when its rate says it is near (sweep_rest). Once the clauses the learning search
+//      once when its rate says it is near (sweep_rest; a rest that leaves more than itself to
+//      go gives the learning search the next turn). Once the clauses the learning search
 //      learns are long for its variables (the mark of dense random clauses,
 //      limits::kLongClauseShare), or from the start for a plain CNF of wide clauses
 //      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
@@ -193,17 +194,23 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
          plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
+// What the sweep would still take at the rate it has gone so far; nothing while it has passed
+// nothing.
+std::optional<double> sweep_left(const SliceWalk& walk, std::chrono::nanoseconds swept) {
+  const double done = walk.done();
+  if (done <= 0) return std::nullopt;
+  return static_cast<double>(swept.count()) * (1 - done) / done;
+}
+
 // The time that would let the sweep finish, with a margin, when its rate so far says that is
 // within limits::kSweepRestReach of what the learning search has had: then the turn after is
 // spared. 0 otherwise, or while nothing is passed. The walk's rate is far from even where it
 // prunes, so the estimate only lengthens a turn; it never shortens one.
 double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
                   std::chrono::nanoseconds learnt) {
-  const double done = walk.done();
-  if (done <= 0) return 0;
-  const double rest = static_cast<double>(swept.count()) * (1 - done) / done;
+  const std::optional<double> rest = sweep_left(walk, swept);
   const double reach = limits::kSweepRestReach * static_cast<double>(learnt.count());
-  return rest <= reach ? limits::kSweepRestMargin * rest : 0;
+  return rest && *rest <= reach ? limits::kSweepRestMargin * *rest : 0;
 }
 
 // Whether a plain CNF's clauses hold limits::kWideClause literals or more on average: clause
@@ -265,6 +272,9 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
   std::chrono::nanoseconds learnt{0};
   double words_per_nanosecond = limits::kSweepWordsPerNanosecond;
   SoloLearning solo(plan);
+  // Set after a turn given as the sweep's rest that left it longer still to go than that turn:
+  // its walk slows where it had gone quickly, and the learning search has the next turn.
+  bool rest_wrong = false;
   for (;;) {
     if (share != nullptr && solo.over(learnt, learning) && share->has_idle()) {
       // The learning search keeps what is left of the time it would have had beside the slices.
@@ -282,7 +292,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             swept / limits::kSweepRestReach))
                      : learnt;
-    if (sweep_rest(walk, swept, reach_base) == 0) {
+    if (rest_wrong || sweep_rest(walk, swept, reach_base) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn)) return *learned;
       learnt += Clock::now() - start;
@@ -298,7 +308,8 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
             : limits::kSweepTurnShare * learnt_time - swept_time;
-    const double time = std::max(due, sweep_rest(walk, swept, reach_base));
+    const double rest = sweep_rest(walk, swept, reach_base);
+    const double time = std::max(due, rest);
     const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given};
@@ -306,6 +317,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     if (auto outcome = walk.run(budget)) return *outcome;
     const std::chrono::nanoseconds sweep_turn = Clock::now() - start;
     swept += sweep_turn;
+    rest_wrong = rest > due && sweep_left(walk, swept).value_or(0) > time;
     // A short turn's time is mostly setting up a slice, which says nothing of the rate.
     if (given >= limits::kSweepBudget && sweep_turn.count() > 0) {
       words_per_nanosecond = static_cast<double>(given) / static_cast<double>(sweep_turn.count());

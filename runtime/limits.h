@@ -58,12 +58,15 @@ inline constexpr double kEarlyLookReach = 4.0;
 // a tenth of the time), so 6 still gave the learning search one turn too many there: 1.45 to 1.5
 // times the sweep alone. 8 against 6: EXHAUSTIVE 0.96, HARD 0.91, CARD 0.91, every other family
 // within noise; EXHAUSTIVE and HARD then cost 1.25 times the sweep alone. DISTRIB's first line
-// passes its first pieces quickly and then slows: turns of its supposed rest take 0.5, 2.4 and 13
-// ms before the learning search's last 0.3 ms (3.7 to 20 ms in all, 2.2 to 2.8 for the learning
-// search alone). Giving the learning search the turn after a rest that did not finish, and
-// halving the reach, brought it to 2.3 to 2.8 ms, but under load, which puts the sweep's rate
-// off, HARD's parity miters then missed their rests too and took 1.3 to 1.5 times as long (also
-// when only a rest that left more than itself to go counted): not kept.
+// passes its first pieces quickly and then slows: turns of its supposed rest took 0.5, 2.4 and 13
+// ms before the learning search's last 0.3 ms (4 to 20 ms in all, 2.0 to 2.8 for the learning
+// search alone). A rest turn after which the sweep has longer still to go than the turn now
+// gives the learning search the next turn: that line 4.5 ms against 17.1 (medians of 11), the
+// other families on one CPU within noise, also sharing their CPU with a busy loop (HARD,
+// EXHAUSTIVE, K5, K7, ADDER, XOR_CNF; DISTRIB 22 to 34 ms against 26 to 106). Halving the reach
+// after such a turn as well, or after any rest turn that does not finish, made HARD 1.3 to 1.5
+// times as slow under load, which puts the sweep's measured rate off: its parity miters then
+// missed their rests too.
 inline constexpr double kSweepRestReach = 8.0;
 
 // Until its rest is due, the sweep's turns bring its time to this share of the learning search's:
