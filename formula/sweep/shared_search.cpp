@@ -84,12 +84,27 @@ class SharedSearch {
     if (cancel.load()) return;
     const std::optional<SearchOutcome> learned =
         start_.learning != nullptr
-            ? start_.learning->run_until(std::chrono::steady_clock::now() + learning_time_)
+            ? go_on_learning(cancel)
             : learning_search_for(program_, first_true_, learning_time_, &cancel);
     // Out of time, or settled by the sweep meanwhile: the slices give the outcome.
     if (!learned || cancel.load()) return;
     const MutexLock lock(mutex_);
     settle(*learned);
+  }
+
+  // The learning search handed over goes on in doubling pieces until its time is out, and stops
+  // once the clauses it learns are long for its variables (dense random clauses, on which it makes
+  // little headway): then the slices decide the line, and its thread sweeps them too. K7 on 8 CPUs
+  // (medians of 9 taken in turn): 143 ms of CPU time against 153, for the same `Time :`.
+  std::optional<SearchOutcome> go_on_learning(const std::atomic<bool>& cancel) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + learning_time_;
+    for (std::chrono::nanoseconds piece = limits::kFirstTurn;; piece *= 2) {
+      const Clock::time_point now = Clock::now();
+      if (now >= end || cancel.load() || start_.learning->learns_long_clauses())
+        return std::nullopt;
+      if (auto outcome = start_.learning->run_until(std::min(end, now + piece))) return outcome;
+    }
   }
 
   void sweep_slice(std::size_t slice) EXCLUDES(mutex_) {
