@@ -1,5 +1,6 @@
 #include "formula/compile/clauses.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -129,6 +130,10 @@ bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
 bool read_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
                     std::vector<ClauseMasks>& clauses, std::size_t most_instructions) {
   clauses.clear();
+  // A clause takes two literals or more: "a b + " and its "* ", so a text of n bytes holds at
+  // most n / 8 + 1, and the program's bound holds at most a third as many as its instructions.
+  // Reserved at once, they are not copied as the list grows.
+  clauses.reserve(std::min(text.size() / 8, most_instructions / 3) + 1);
   ClauseList list(clauses, most_instructions);
   const bool cnf = scan_plain_cnf(text, letter_variable, list);
   // A single clause is taken by no "and"; what a text that is no CNF left is of no use.
