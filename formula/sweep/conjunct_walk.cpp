@@ -68,13 +68,15 @@ class ConjunctWalk {
   FloorMeter& meter_;  // own_meter_, or the plan's
   SweepSlice slice_;
   std::uint64_t useful_before_;
-  std::int32_t variables_;
-  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is (one
-  // array cut by depth: `completed_first_[d]` to `completed_first_[d + 1]`; the clauses without
-  // high variables are at the end).
+  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is, those
+  // of high literals alone apart from the rest (each one array cut by depth: `completed_first_[d]`
+  // to `completed_first_[d + 1]`; the clauses without high variables are at the end of
+  // `completed_`).
   std::vector<std::vector<std::uint32_t>> touched_;
   std::vector<Clause> completed_;
   std::vector<std::uint32_t> completed_first_;
+  std::vector<ClauseMasks> high_only_;
+  std::vector<std::uint32_t> high_only_first_;
   std::uint64_t assigned_ = 0;  // bit v: the value of fixed high variable v
   std::vector<Word> live_;      // live lanes at each depth, W words each
   SearchOutcome outcome_;
@@ -91,7 +93,6 @@ ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct
       meter_(plan.meter != nullptr ? *plan.meter : own_meter_),
       slice_(plan.slice),
       useful_before_(plan.useful_before),
-      variables_(program.variables),
       touched_(static_cast<std::size_t>(regs_.high)),
       live_(static_cast<std::size_t>(regs_.high + 1) * W) {
   assert(meter_.depths() == regs_.high);  // a plan's meter is made for its program
@@ -114,21 +115,37 @@ std::int32_t ConjunctWalk<W>::completing_depth(const Conjunct& c) const {
   return high_vars == 0 ? regs_.high : 63 - std::countl_zero(high_vars);
 }
 
-// Sorted by completing depth in two passes, so that the clauses take one allocation.
+// Sorted by completing depth in two passes, so that each kind of clause takes one allocation.
 template <std::size_t W>
 void ConjunctWalk<W>::add_clauses() {
+  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
+  auto high_only = [high_mask](const Conjunct& c) {
+    const std::uint64_t vars = c.positive | c.negative;
+    return (vars & high_mask) != 0 && (vars & ~high_mask) == 0;
+  };
   completed_first_.assign(static_cast<std::size_t>(regs_.high) + 2, 0);
+  high_only_first_.assign(static_cast<std::size_t>(regs_.high) + 2, 0);
   for (const Conjunct& c : conjuncts_) {
-    if (c.is_clause) ++completed_first_[static_cast<std::size_t>(completing_depth(c)) + 1];
+    if (!c.is_clause) continue;
+    auto& first = high_only(c) ? high_only_first_ : completed_first_;
+    ++first[static_cast<std::size_t>(completing_depth(c)) + 1];
   }
   for (std::size_t d = 1; d < completed_first_.size(); ++d) {
     completed_first_[d] += completed_first_[d - 1];
+    high_only_first_[d] += high_only_first_[d - 1];
   }
   completed_.resize(completed_first_.back());
+  high_only_.resize(high_only_first_.back());
   std::vector<std::uint32_t> next(completed_first_.begin(), completed_first_.end() - 1);
+  std::vector<std::uint32_t> next_high(high_only_first_.begin(), high_only_first_.end() - 1);
   for (const Conjunct& c : conjuncts_) {
-    if (c.is_clause)
-      completed_[next[static_cast<std::size_t>(completing_depth(c))]++] = clause_of(c);
+    if (!c.is_clause) continue;
+    const auto d = static_cast<std::size_t>(completing_depth(c));
+    if (high_only(c)) {
+      high_only_[next_high[d]++] = {c.positive, c.negative};
+    } else {
+      completed_[next[d]++] = clause_of(c);
+    }
   }
 }
 
@@ -136,15 +153,14 @@ template <std::size_t W>
 typename ConjunctWalk<W>::Clause ConjunctWalk<W>::clause_of(const Conjunct& c) const {
   const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
   Clause clause{c.positive & high_mask, c.negative & high_mask, {}};
-  // Only the clause's own lane literals: most clauses have one or none.
+  // Only the clause's own lane literals: most clauses have one or none. A lane variable's words
+  // are written once, when the registers are made.
   for (std::uint64_t m = (c.positive | c.negative) & ~high_mask; m != 0; m &= m - 1) {
-    const int v = std::countr_zero(m);
-    const int s = variables_ - 1 - v;
-    const bool pos = ((c.positive >> v) & 1U) != 0;
-    const bool neg = ((c.negative >> v) & 1U) != 0;
-    for (std::size_t w = 0; w < W; ++w) {
-      clause.lanes[w] |= (pos ? lane_word(s, w) : 0) | (neg ? ~lane_word(s, w) : 0);
-    }
+    const auto v = static_cast<std::size_t>(std::countr_zero(m));
+    const Word* lane = regs_.two.data() + v * W;
+    const Word pos = ((c.positive >> v) & 1U) != 0 ? kAllOnes : Word{0};
+    const Word neg = ((c.negative >> v) & 1U) != 0 ? kAllOnes : Word{0};
+    for (std::size_t w = 0; w < W; ++w) clause.lanes[w] |= (lane[w] & pos) | (~lane[w] & neg);
   }
   return clause;
 }
@@ -163,8 +179,20 @@ template <std::size_t W>
 void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
   const auto d = static_cast<std::size_t>(depth);
   const std::uint32_t first = completed_first_[d], end = completed_first_[d + 1];
-  budget_.spend(std::uint64_t{end - first} * W);
-  for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], live);
+  const std::uint32_t high_first = high_only_first_[d], high_end = high_only_first_[d + 1];
+  budget_.spend(std::uint64_t{end - first + high_end - high_first} * W);
+  // A clause of high literals alone is true or false in every lane: one false one rules out the
+  // node, and the lanes of the rest are then not worth reading.
+  bool fails = false;
+  for (std::uint32_t k = high_first; k < high_end; ++k) {
+    const ClauseMasks& c = high_only_[k];
+    fails |= ((assigned_ & c.positive) | (~assigned_ & c.negative)) == 0;
+  }
+  if (fails) {
+    std::fill_n(live, W, Word{0});
+  } else {
+    for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], live);
+  }
   for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
 }
 
