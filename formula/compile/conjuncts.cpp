@@ -264,7 +264,8 @@ Occurrences occurrences(std::int32_t n, const std::vector<std::uint64_t>& suppor
 // conjunct that reads the one chosen.
 //
 // The counts and the choice are written without branches on them: which conjunct completes and
-// which variable scores best follow no pattern a branch predictor could learn.
+// which variable scores best follow no pattern a branch predictor could learn. The choice is the
+// largest of one key per variable, which costs no index kept beside it.
 std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
   const Occurrences occ = occurrences(n, open);
   std::array<std::int64_t, 64> touched{};
@@ -280,27 +281,32 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
       completes[v] += last;
     }
   }
+  // A variable's key: its score, completes * 4096 + touched, plus one, above six bits of its
+  // index, inverted so that the lowest variable wins a tie. The best is then the largest key, and
+  // a chosen variable's key, 0, is below every other.
+  constexpr int kIndexBits = 6;
+  constexpr std::int64_t kCompletes = std::int64_t{4096} << kIndexBits;
+  constexpr std::int64_t kLastIndex = (std::int64_t{1} << kIndexBits) - 1;
+  std::array<std::int64_t, 64> key{};
+  for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) {
+    key[v] = ((completes[v] * 4096 + touched[v] + 1) << kIndexBits) |
+             (kLastIndex - static_cast<std::int64_t>(v));
+  }
   std::vector<std::uint32_t> order;
   order.reserve(static_cast<std::size_t>(n));
-  std::uint64_t chosen = 0;
   for (std::int32_t step = 0; step < n; ++step) {
-    std::size_t best = 0;
-    std::int64_t best_score = -1;
-    for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) {
-      const std::int64_t score = ((chosen >> v) & 1U) != 0 ? -1 : completes[v] * 4096 + touched[v];
-      const bool better = score > best_score;
-      best = better ? v : best;
-      best_score = better ? score : best_score;
-    }
-    const std::uint64_t bit = std::uint64_t{1} << best;
-    chosen |= bit;
+    std::int64_t top = 0;
+    for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) top = std::max(top, key[v]);
+    const auto best = static_cast<std::size_t>(kLastIndex - (top & kLastIndex));
+    key[best] = 0;
     order.push_back(static_cast<std::uint32_t>(best));
+    const std::uint64_t bit = std::uint64_t{1} << best;
     for (std::uint32_t k = occ.first[best]; k < occ.first[best + 1]; ++k) {
       std::uint64_t& c = open[occ.conjunct[k]];
       c &= ~bit;
       // An empty conjunct counts for no variable: bit 63 stands in for its lowest.
-      completes[static_cast<std::size_t>(std::countr_zero(c | (std::uint64_t{1} << 63)))] +=
-          only(c);
+      key[static_cast<std::size_t>(std::countr_zero(c | (std::uint64_t{1} << 63)))] +=
+          only(c) * kCompletes;
     }
   }
   return order;
