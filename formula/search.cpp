@@ -109,6 +109,12 @@ LetterVariables bind_letters(const std::vector<std::int32_t>& values, const std:
 // The evaluator reads a run of digits as one number, so a free letter next to a digit or to
 // another free letter does not stand for one truth value. The conversion never writes such text.
 bool free_letters_stand_alone(const std::string& text, const LetterVariables& var) {
+  const std::size_t n = text.size();
+  // The conversion's text has a space at every other byte, so that no two bytes stand side by
+  // side: a test that costs a fraction of the one below.
+  bool spaced = true;
+  for (std::size_t i = 1; i < n; i += 2) spaced &= text[i] == ' ';
+  if (spaced) return true;
   // 1: a free letter; 2: a byte a free letter may not touch (a digit or a free letter).
   std::array<std::uint8_t, 256> kind{};
   for (char d = '0'; d <= '9'; ++d) kind[static_cast<unsigned char>(d)] = 2;
@@ -118,7 +124,6 @@ bool free_letters_stand_alone(const std::string& text, const LetterVariables& va
   auto at = [&](std::size_t i) { return kind[static_cast<unsigned char>(text[i])]; };
   // Without a branch per byte: the conversion's text has a free letter at every other byte.
   unsigned touching = 0;
-  const std::size_t n = text.size();
   for (std::size_t i = 1; i + 1 < n; ++i) touching |= (at(i) & 1U) & ((at(i - 1) | at(i + 1)) >> 1);
   if (n >= 2) {
     touching |= (at(0) & 1U) & (at(1) >> 1);
@@ -218,8 +223,9 @@ double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
 // turns.
 bool wide_clauses(const Program& program) {
   std::uint64_t literals = 0;
+  // No clause the scan takes holds a variable twice.
   for (const ClauseMasks& c : program.clauses) {
-    literals += static_cast<std::uint64_t>(std::popcount(c.positive) + std::popcount(c.negative));
+    literals += static_cast<std::uint64_t>(std::popcount(c.support()));
   }
   return !program.clauses.empty() &&
          literals >= limits::kWideClause * static_cast<std::uint64_t>(program.clauses.size());
