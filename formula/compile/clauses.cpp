@@ -84,15 +84,28 @@ bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
   const std::array<ScanToken, 256> token = scan_tokens(letter_variable);
   std::vector<ScannedPart> stack;
   stack.reserve(16);
-  for (const char ch : text) {
-    const ScanToken t = token[static_cast<unsigned char>(ch)];
+  auto token_at = [&](std::size_t i) { return token[static_cast<unsigned char>(text[i])]; };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    const ScanToken t = token_at(i);
     if (t == ScanToken::kSpace) continue;
     if (t == ScanToken::kLetter) {
       // The stack holds at most as many parts as the structure takes operands.
       if (stack.size() > limits::kMaxStructureOperators) return false;
       const auto var =
           static_cast<std::uint32_t>(letter_variable[static_cast<std::size_t>(ch - 'a')]);
-      stack.push_back({ScannedPart::kLiteral, 1, {std::uint64_t{1} << var, 0}});
+      const std::uint64_t bit = std::uint64_t{1} << var;
+      // A "!" right behind the letter (past one space) is taken with it, without a branch:
+      // which literals are negated follows no pattern.
+      const std::size_t last = n - 1;
+      std::size_t next = std::min(i + 1, last);
+      next = std::min(next + static_cast<std::size_t>(text[next] == ' '), last);
+      const auto negated =
+          static_cast<std::uint64_t>(next > i && token_at(next) == ScanToken::kNot);
+      const std::uint64_t negated_mask = 0 - negated;
+      i += (next - i) & negated_mask;
+      stack.push_back({ScannedPart::kLiteral, 1, {bit & ~negated_mask, bit & negated_mask}});
       continue;
     }
     if (t == ScanToken::kOther || stack.size() < (t == ScanToken::kNot ? 1U : 2U)) return false;
