@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -66,16 +67,16 @@ class ClauseList {
   bool over_ = false;
 };
 
-// One clause's "or" into register `dst`: a copy of its first literal, then an "or" per literal.
+// One clause's "or" into register `dst`: a copy of its first literal, then an "or" per literal,
+// in the order of their variables. One pass over them, so that how many are negated costs no
+// branch.
 void write_clause(const ClauseMasks& clause, std::uint32_t dst, std::vector<Instruction>& code) {
-  bool first = true;
-  for (const bool negated : {false, true}) {
-    for (std::uint64_t m = negated ? clause.negative : clause.positive; m != 0; m &= m - 1) {
-      const auto var = static_cast<std::uint32_t>(std::countr_zero(m));
-      const std::uint32_t is_copy = first ? 1 : 0;
-      code.push_back({dst, 1 - is_copy, 0, negated ? 1U : 0U, 0, var, is_copy, 0, 0});
-      first = false;
-    }
+  std::uint32_t is_copy = 1;
+  for (std::uint64_t m = clause.support(); m != 0; m &= m - 1) {
+    const auto var = static_cast<std::uint32_t>(std::countr_zero(m));
+    const auto negated = static_cast<std::uint32_t>((clause.negative >> var) & 1U);
+    code.push_back({dst, 1 - is_copy, 0, negated, 0, var, is_copy, 0, 0});
+    is_copy = 0;
   }
 }
 
@@ -162,8 +163,10 @@ Program program_of_clauses(std::vector<ClauseMasks> clauses, std::int32_t variab
   p.registers = clause + 1;
   p.result = result;
   std::size_t literals = 0;
-  for (const ClauseMasks& c : clauses)
+  for (const ClauseMasks& c : clauses) {
+    assert((c.positive & c.negative) == 0);
     literals += static_cast<std::size_t>(std::popcount(c.support()));
+  }
   p.code.reserve(literals + clauses.size());
   for (std::size_t k = 0; k < clauses.size(); ++k) {
     write_clause(clauses[k], k == 0 ? result : clause, p.code);

@@ -23,7 +23,8 @@ bool read_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
 
 // The program of an "and" of clauses over `variables`: each clause's "or" in one temporary, taken
 // into the result by an "and". It is the program the compiler writes for the text, and it keeps
-// the clauses, so that the analysis of the root need not find them again.
+// the clauses, so that the analysis of the root need not find them again. No clause may hold a
+// variable twice, as none that read_plain_cnf takes does.
 Program program_of_clauses(std::vector<ClauseMasks> clauses, std::int32_t variables);
 
 }  // namespace satsweep
