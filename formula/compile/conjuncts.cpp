@@ -320,6 +320,22 @@ std::uint64_t permute_bits(std::uint64_t mask, const std::vector<std::uint32_t>&
   return out;
 }
 
+// A clause's literals renamed in one pass over its variables, so that how many are negated costs
+// no branch.
+void permute_literals(Conjunct& clause, const std::vector<std::uint32_t>& renamed) {
+  std::uint64_t positive = 0;
+  std::uint64_t negative = 0;
+  for (std::uint64_t m = clause.positive | clause.negative; m != 0; m &= m - 1) {
+    const auto v = static_cast<std::size_t>(std::countr_zero(m));
+    const std::uint64_t to = std::uint64_t{1} << renamed[v];
+    positive |= ((clause.positive >> v) & 1U) != 0 ? to : 0;
+    negative |= ((clause.negative >> v) & 1U) != 0 ? to : 0;
+  }
+  clause.positive = positive;
+  clause.negative = negative;
+  clause.support = positive | negative;
+}
+
 bool analysable(const Program& program) {
   return !program.constant && program.variables <= 64 &&
          program.code.size() <= limits::kMaxAnalysedInstructions;
@@ -379,9 +395,7 @@ void renumber_variables(Program& program, std::vector<Conjunct>& conjuncts) {
   for (Conjunct& c : conjuncts) {
     c.result = rename(c.result);
     if (c.is_clause) {  // its masks are its code
-      c.positive = permute_bits(c.positive, renamed);
-      c.negative = permute_bits(c.negative, renamed);
-      c.support = c.positive | c.negative;
+      permute_literals(c, renamed);
       continue;
     }
     rename_code(c.code);
