@@ -55,7 +55,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -220,15 +219,12 @@ double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
 
 // Whether a plain CNF's clauses hold limits::kWideClause literals or more on average: clause
 // learning learns long clauses from those (dense random clauses), as it shows after its first
-// turns.
+// turns. A program written from its clauses holds one instruction per literal and an "and" for
+// each clause but the first.
 bool wide_clauses(const Program& program) {
-  std::uint64_t literals = 0;
-  // No clause the scan takes holds a variable twice.
-  for (const ClauseMasks& c : program.clauses) {
-    literals += static_cast<std::uint64_t>(std::popcount(c.support()));
-  }
-  return !program.clauses.empty() &&
-         literals >= limits::kWideClause * static_cast<std::uint64_t>(program.clauses.size());
+  const std::uint64_t clauses = program.clauses.size();
+  const std::uint64_t literals = program.code.size() + 1 - clauses;
+  return clauses > 0 && literals >= limits::kWideClause * clauses;
 }
 
 // Whether the sweep, at the rate it has passed assignments within `spent` words, would end within

@@ -71,6 +71,7 @@ class ClauseList {
 // in the order of their variables. One pass over them, so that how many are negated costs no
 // branch.
 void write_clause(const ClauseMasks& clause, std::uint32_t dst, std::vector<Instruction>& code) {
+  assert((clause.positive & clause.negative) == 0);
   std::uint32_t is_copy = 1;
   for (std::uint64_t m = clause.support(); m != 0; m &= m - 1) {
     const auto var = static_cast<std::uint32_t>(std::countr_zero(m));
@@ -162,12 +163,9 @@ Program program_of_clauses(std::vector<ClauseMasks> clauses, std::int32_t variab
   const std::uint32_t clause = result + 1;
   p.registers = clause + 1;
   p.result = result;
-  std::size_t literals = 0;
-  for (const ClauseMasks& c : clauses) {
-    assert((c.positive & c.negative) == 0);
-    literals += static_cast<std::size_t>(std::popcount(c.support()));
-  }
-  p.code.reserve(literals + clauses.size());
+  // Room for clauses of three literals and their "and"s, the width most CNFs have; wider ones
+  // grow the code as it is written.
+  p.code.reserve(4 * clauses.size());
   for (std::size_t k = 0; k < clauses.size(); ++k) {
     write_clause(clauses[k], k == 0 ? result : clause, p.code);
     if (k > 0) p.code.push_back({result, 0, 0, 0, 0, clause, 0, 0, 0});
