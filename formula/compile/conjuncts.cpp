@@ -268,19 +268,15 @@ Occurrences occurrences(std::int32_t n, const std::vector<std::uint64_t>& suppor
 // largest of one key per variable, which costs no index kept beside it.
 std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_t> open) {
   const Occurrences occ = occurrences(n, open);
-  std::array<std::int64_t, 64> touched{};
-  std::array<std::int64_t, 64> completes{};
   auto only = [](std::uint64_t vars) -> std::int64_t {
-    return vars != 0 && (vars & (vars - 1)) == 0 ? 1 : 0;
+    return static_cast<std::int64_t>((vars != 0) & ((vars & (vars - 1)) == 0));
   };
-  for (const std::uint64_t c : open) {
-    const std::int64_t last = only(c);
-    for (std::uint64_t m = c; m != 0; m &= m - 1) {
-      const auto v = static_cast<std::size_t>(std::countr_zero(m));
-      ++touched[v];
-      completes[v] += last;
-    }
-  }
+  // An empty conjunct counts for no variable: bit 63 stands in for its lowest.
+  auto lowest = [](std::uint64_t vars) {
+    return static_cast<std::size_t>(std::countr_zero(vars | (std::uint64_t{1} << 63)));
+  };
+  std::array<std::int64_t, 64> completes{};
+  for (const std::uint64_t c : open) completes[lowest(c)] += only(c);
   // A variable's key: its score, completes * 4096 + touched, plus one, above six bits of its
   // index, inverted so that the lowest variable wins a tie. The best is then the largest key, and
   // a chosen variable's key, 0, is below every other.
@@ -289,7 +285,8 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
   constexpr std::int64_t kLastIndex = (std::int64_t{1} << kIndexBits) - 1;
   std::array<std::int64_t, 64> key{};
   for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) {
-    key[v] = ((completes[v] * 4096 + touched[v] + 1) << kIndexBits) |
+    const std::int64_t touched = occ.first[v + 1] - occ.first[v];
+    key[v] = ((completes[v] * 4096 + touched + 1) << kIndexBits) |
              (kLastIndex - static_cast<std::int64_t>(v));
   }
   std::vector<std::uint32_t> order;
@@ -304,9 +301,7 @@ std::vector<std::uint32_t> greedy_order(std::int32_t n, std::vector<std::uint64_
     for (std::uint32_t k = occ.first[best]; k < occ.first[best + 1]; ++k) {
       std::uint64_t& c = open[occ.conjunct[k]];
       c &= ~bit;
-      // An empty conjunct counts for no variable: bit 63 stands in for its lowest.
-      key[static_cast<std::size_t>(std::countr_zero(c | (std::uint64_t{1} << 63)))] +=
-          only(c) * kCompletes;
+      key[lowest(c)] += only(c) * kCompletes;
     }
   }
   return order;
