@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "formula/formula.h"
@@ -92,6 +93,58 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PostfixTest,
                                            PostfixCase{"TwoBinaryInARow", "a+*b", "a + b * "},
                                            PostfixCase{"RepeatedLetter", "a*a*a", "a a * a * "}),
                          case_name);
+
+// A CNF written clause by clause, the commonest line, and lines that begin as one and end in
+// another shape.
+INSTANTIATE_TEST_SUITE_P(
+    ClauseByClause, PostfixTest,
+    ::testing::Values(PostfixCase{"OneClause", "(a+b)", "a b + "},
+                      PostfixCase{"NegatedLiterals", "(a+(!b))*(b+c+(!a))",
+                                  "a b ! + b c + a ! + * "},
+                      PostfixCase{"UnitClauses", "(a)*((!b))*(c)", "a b ! * c * "},
+                      PostfixCase{"ConstantsAndCarriageReturn", "(1+(!0))*(z)\r", "1 0 ! + z * "},
+                      PostfixCase{"NotWithoutItsParentheses", "(a+!b)*(c+d)", "a b ! + c d + * "},
+                      PostfixCase{"ShapeLeftAtTheEnd", "(a+b)*c", "a b + c * "},
+                      PostfixCase{"LastClauseUnclosed", "(a+b)*(c", "a b + c ( * "},
+                      PostfixCase{"TrailingAnd", "(a+b)*", "a b + * "}),
+    case_name);
+
+// A line written clause by clause, intact or with a few bytes changed, gives the text it gives
+// behind a leading blank, which the conversion drops and which no CNF begins with.
+TEST(Postfix, ClauseLinesConvertAsBehindABlank) {
+  std::mt19937 rng(17);
+  const std::string bytes = "abz01()!+* \r#";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const int clauses = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < clauses; ++c) {
+      line += c > 0 ? "*(" : "(";
+      const int width = 1 + static_cast<int>(rng() % 3);
+      for (int k = 0; k < width; ++k) {
+        const char x = "abcz01"[rng() % 6];
+        if (k > 0) line += '+';
+        line += rng() % 2 == 0 ? std::string(1, x) : std::string("(!") + x + ")";
+      }
+      line += ')';
+    }
+    for (int edits = static_cast<int>(rng() % 3); edits > 0; --edits) {
+      const std::size_t at = rng() % line.size();
+      const char b = bytes[rng() % bytes.size()];
+      switch (rng() % 3) {
+        case 0:
+          line.erase(at, 1);
+          break;
+        case 1:
+          line.insert(at, 1, b);
+          break;
+        default:
+          line[at] = b;
+      }
+      if (line.empty()) line = "(";
+    }
+    ASSERT_EQ(infix_to_postfix(line), infix_to_postfix(" " + line)) << line;
+  }
+}
 
 }  // namespace
 }  // namespace satsweep

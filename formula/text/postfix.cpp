@@ -1,5 +1,7 @@
-// Infix to postfix: one shunting-yard pass over the bytes of a formula line.
+// Infix to postfix: one shunting-yard pass over the bytes of a formula line, or, for a CNF written
+// clause by clause, the text its shape gives.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -79,6 +81,64 @@ Bounds bounds_of(const std::string& line) {
   return b;
 }
 
+// The longest line the shape of a CNF is looked for in: its text is sized by the line, not
+// counted, which is only worth its room on lines of ordinary length.
+constexpr std::size_t kMostClauseLineBytes = std::size_t{1} << 20;
+
+bool inert(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (class_of(bytes[i]) != CharClass::kNone) return false;
+  }
+  return true;
+}
+
+// The commonest line of all, a CNF written clause by clause: "(l+...+l)*...*(l+...+l)", each
+// literal an operand or "(!x)", perhaps with bytes that take no part (a "\r") at its end. Its
+// postfix text is known from its shape: the literals in order, a "!" after each negated one, a
+// "+" after each one but the first of its clause, and a "*" after each clause but the first.
+// That costs no operator stack, and no branch on which literals are negated. False, with `res`
+// of no use, for a line of any other shape.
+bool clause_line_postfix(const std::string& line, std::string& res) {
+  const std::size_t n = line.size();
+  const char* const p = line.c_str();  // a "\0" at p[n] ends every test below
+  if (n > kMostClauseLineBytes || p[0] != '(') return false;
+  res.assign(2 * n + 4, ' ');  // room for a "!" after every literal
+  char* out = res.data();
+  std::size_t i = 0;
+  for (bool first_clause = true;; first_clause = false) {
+    if (p[i] != '(') return false;
+    ++i;
+    for (bool first_literal = true;; first_literal = false) {
+      const bool negated = p[i] == '(';
+      const char x = negated ? p[std::min(i + 2, n)] : p[i];
+      const bool shaped = class_of(x) == CharClass::kOperand &&
+                          (!negated || (p[i + 1] == '!' && p[std::min(i + 3, n)] == ')'));
+      if (!shaped) return false;
+      out[0] = x;
+      out[2] = '!';
+      out += negated ? 4 : 2;
+      i += negated ? 4 : 1;
+      if (!first_literal) {
+        *out = '+';
+        out += 2;
+      }
+      if (p[i] != '+') break;
+      ++i;
+    }
+    if (p[i] != ')') return false;
+    ++i;
+    if (!first_clause) {
+      *out = '*';
+      out += 2;
+    }
+    if (inert(p + i, n - i)) break;
+    if (p[i] != '*') return false;
+    ++i;
+  }
+  res.resize(static_cast<std::size_t>(out - res.data()));
+  return true;
+}
+
 }  // namespace
 
 // Invariant between two characters: the stack holds only "(", "!", "+" and "*", and no "+" or "*"
@@ -91,8 +151,11 @@ Bounds bounds_of(const std::string& line) {
 // test of room or of an empty stack. A "+" or "*" pops at most one binary operator (by the
 // invariant), which it does without a branch.
 std::string infix_to_postfix(const std::string& line) {
+  std::string res;
+  if (clause_line_postfix(line, res)) return res;
   const Bounds bounds = bounds_of(line);
-  std::string res(2 * bounds.tokens, ' ');
+  // The room a line that looked like a CNF at first took is reused: it holds every token.
+  res.assign(2 * bounds.tokens, ' ');
   // Uninitialised: what a line never pushes is never touched.
   const auto stack = std::make_unique_for_overwrite<char[]>(bounds.pushes + 1);
   char* out = res.data();
