@@ -446,6 +446,7 @@ TEST_F(SearchDifferential, AgreesOnTextsTheConversionNeverWrites) {
       // A free letter after a digit, behind a fixed letter that comes first in the alphabet.
       {"a 1b * ( ", {1, 0}, 1},
       {"ab + c * ", {0, 0, 0}, 0},    // two letters run together
+      {"a bc  * ( ", {1, 0, 0}, 1},   // the same, with a blank at every fourth byte
       {"a b * c + ", {10, 0, 0}, 1},  // a fixed entry read as the number 10
       {"a ! b + ", {-1, 0}, 1},       // a fixed entry written as "-1"
       {"10 a * ", {0}, 0},            // a number of two digits

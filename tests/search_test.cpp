@@ -6,9 +6,12 @@
 // evaluation), or 2^n x (lines per evaluation) when none is true. Assignments count up with
 // entry 0 as the most significant digit.
 
+#include "formula/search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -231,6 +234,37 @@ TEST(RootSplit, APlainCnfKeepsItsClauses) {
   EXPECT_EQ(first.clauses[0].positive, 1U);  // a
   EXPECT_EQ(first.clauses[0].negative, 2U);  // not b
   EXPECT_EQ(first.clauses[2].negative, 5U);  // not a, not c
+}
+
+// The program written from a plain CNF's clauses is the one the compiler writes for the same
+// clauses behind a "(" left open (no plain CNF, so compiled as any other text): the first true
+// assignment is the same. The verdict alone could not tell: a CNF with every literal negated is
+// as satisfiable as the CNF.
+TEST(RootSplit, APlainCnfsProgramFindsTheCompilersFirstTrueAssignment) {
+  std::mt19937_64 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    const int letters = 5 + static_cast<int>(rng() % 6);
+    std::string line;
+    for (int c = 0; c < 2 * letters; ++c) {
+      const int first = static_cast<int>(rng() % static_cast<std::uint64_t>(letters - 1));
+      const int second =
+          first + 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(letters - first - 1));
+      std::string clause;
+      for (const int l : {first, second}) {
+        const std::string letter(1, static_cast<char>('a' + l));
+        clause += (clause.empty() ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+      }
+      line += (c > 0 ? "*(" : "(") + clause + ")";
+    }
+    Program cnf = test::compile_line(line);
+    Program compiled = test::compile_line("(" + line);
+    ASSERT_FALSE(cnf.clauses.empty()) << line;
+    ASSERT_TRUE(compiled.clauses.empty()) << line;
+    const SearchOutcome from_clauses = search_program(cnf, true);
+    const SearchOutcome from_text = search_program(compiled, true);
+    EXPECT_EQ(from_clauses.found, from_text.found) << line;
+    EXPECT_EQ(from_clauses.evaluations, from_text.evaluations) << line;
+  }
 }
 
 // A chain too long for the structure below twelve letters reaches the analysis as it is written:
