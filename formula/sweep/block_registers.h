@@ -53,6 +53,14 @@ struct BlockRegisters {
                 value);
   }
 
+  // Whether a live lane is set in `words`: a test with no branch per word, for the walk's nodes,
+  // which are as often dead as not.
+  bool any_lane(const Word* words) const {
+    Word any = words[0] & mask0;
+    for (std::size_t w = 1; w < W; ++w) any |= words[w];
+    return any != 0;
+  }
+
   // Index of the first live lane set in `words`, or -1.
   std::int64_t first_lane(const Word* words) const {
     for (std::size_t w = 0; w < W; ++w) {

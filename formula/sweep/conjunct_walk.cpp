@@ -191,7 +191,11 @@ void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
   if (fails) {
     std::fill_n(live, W, Word{0});
   } else {
-    for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], live);
+    // Narrowed in a copy of their own, which stays in registers from one clause to the next.
+    std::array<Word, W> lanes;
+    std::copy_n(live, W, lanes.data());
+    for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], lanes.data());
+    std::copy_n(lanes.data(), W, live);
   }
   for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
 }
@@ -237,7 +241,7 @@ bool ConjunctWalk<W>::node(std::int32_t depth) {
   }
   for (Word value : {Word{0}, kAllOnes}) {
     if (fix(depth, value)) return true;
-    if (regs_.first_lane(live_at(depth + 1)) < 0) {
+    if (!regs_.any_lane(live_at(depth + 1))) {
       outcome_.evaluations += regs_.subtree_assignments(depth + 1);
     } else if (visit(depth + 1)) {
       return true;
@@ -266,7 +270,7 @@ template <std::size_t W>
 bool ConjunctWalk<W>::enter_slice() {
   for (std::int32_t v = 0; v < slice_.bits; ++v) {
     if (fix(v, slice_.value(v) ? kAllOnes : Word{0})) return false;
-    if (regs_.first_lane(live_at(v + 1)) < 0) return false;
+    if (!regs_.any_lane(live_at(v + 1))) return false;
   }
   return true;
 }
@@ -282,7 +286,7 @@ std::optional<SearchOutcome> ConjunctWalk<W>::run() {
   for (std::uint32_t k = completed_first_[lane_clauses]; k < completed_.size(); ++k) {
     narrow(completed_[k], live_at(0));
   }
-  if (regs_.first_lane(live_at(0)) < 0 || !enter_slice()) {
+  if (!regs_.any_lane(live_at(0)) || !enter_slice()) {
     if (budget_.exhausted()) return std::nullopt;
     outcome_.evaluations = regs_.subtree_assignments(slice_.bits);
     return outcome_;
