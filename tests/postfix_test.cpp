@@ -140,7 +140,7 @@ TEST(Postfix, ClauseLinesConvertAsBehindABlank) {
         default:
           line[at] = b;
       }
-      if (line.empty()) line = "(";
+      if (line.empty()) line.push_back('(');
     }
     ASSERT_EQ(infix_to_postfix(line), infix_to_postfix(" " + line)) << line;
   }
