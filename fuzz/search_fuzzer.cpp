@@ -314,6 +314,9 @@ void check_line(const std::string& line) {
   const std::string text = satsweep::infix_to_postfix(line);
   if (!is_postfix_form(text) || text.size() > 2 * line.size()) fail("malformed postfix text", line);
   if (satsweep::infix_to_postfix(line) != text) fail("conversion not repeatable", line);
+  // A CNF written clause by clause is converted from its shape; behind a blank, which takes no
+  // part, the same line goes through the conversion that takes any line.
+  if (satsweep::infix_to_postfix(" " + line) != text) fail("conversion moved by a blank", line);
   const std::int32_t count = satsweep::count_variables(text);
   if (count < 0 || count > 26) fail("letter count out of range", line);
 
