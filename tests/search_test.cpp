@@ -16,9 +16,11 @@
 #include <tuple>
 #include <vector>
 
+#include "formula/compile/clauses.h"
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
 #include "formula/formula.h"
+#include "formula/text/characters.h"
 #include "tests/support/compiled_line.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/reference_search.h"
@@ -264,6 +266,55 @@ TEST(RootSplit, APlainCnfsProgramFindsTheCompilersFirstTrueAssignment) {
     const SearchOutcome from_text = search_program(compiled, true);
     EXPECT_EQ(from_clauses.found, from_text.found) << line;
     EXPECT_EQ(from_clauses.evaluations, from_text.evaluations) << line;
+  }
+}
+
+// The conversion's text of a CNF written clause by clause is read without a stack; behind a
+// leading blank the same text goes through the general scan, and the two must take the same
+// clauses, in the same order, under any bound: on the text as written and with a few bytes
+// changed (a letter twice in a clause, a unit clause, a constant, a "!" twice, nesting).
+TEST(RootSplit, AClauseTextReadsAsBehindABlank) {
+  std::mt19937_64 rng(11);
+  const std::string bytes = "abcz01!+*( ";
+  for (int round = 0; round < 3000; ++round) {
+    const int letters = 3 + static_cast<int>(rng() % 10);
+    std::string line;
+    for (int c = 1 + static_cast<int>(rng() % 12); c > 0; --c) {
+      std::string clause;
+      for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) {
+        const std::string letter(
+            1, static_cast<char>('a' + rng() % static_cast<std::uint64_t>(letters)));
+        clause += (clause.empty() ? "" : "+") + (rng() % 2 == 0 ? letter : "(!" + letter + ")");
+      }
+      line += (line.empty() ? "(" : "*(") + clause + ")";
+    }
+    std::string text = infix_to_postfix(line);
+    for (int edits = static_cast<int>(rng() % 3); edits > 0 && !text.empty(); --edits) {
+      const std::size_t at = rng() % text.size();
+      const char b = bytes[rng() % bytes.size()];
+      switch (rng() % 3) {
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, b);
+          break;
+        default:
+          text[at] = b;
+      }
+    }
+    const LetterVariables var = rank_letters(text).rank;
+    for (const std::size_t most : {std::size_t{6}, std::size_t{20}, std::size_t{1} << 17}) {
+      std::vector<ClauseMasks> read;
+      std::vector<ClauseMasks> scanned;
+      const bool cnf = read_plain_cnf(text, var, read, most);
+      ASSERT_EQ(read_plain_cnf(" " + text, var, scanned, most), cnf) << text;
+      ASSERT_EQ(read.size(), scanned.size()) << text;
+      for (std::size_t k = 0; k < read.size(); ++k) {
+        EXPECT_EQ(read[k].positive, scanned[k].positive) << text;
+        EXPECT_EQ(read[k].negative, scanned[k].negative) << text;
+      }
+    }
   }
 }
 

@@ -82,8 +82,7 @@ void write_clause(const ClauseMasks& clause, std::uint32_t dst, std::vector<Inst
 }
 
 bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
-                    ClauseList& list) {
-  const std::array<ScanToken, 256> token = scan_tokens(letter_variable);
+                    const std::array<ScanToken, 256>& token, ClauseList& list) {
   std::vector<ScannedPart> stack;
   stack.reserve(16);
   auto token_at = [&](std::size_t i) { return token[static_cast<unsigned char>(text[i])]; };
@@ -140,6 +139,93 @@ bool scan_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
   return stack.size() == 1;
 }
 
+// The text the conversion writes for a CNF of two clauses or more written clause by clause, read
+// without a stack: "x " or "x ! " for each literal, "+ " behind each literal of a clause but the
+// first, and "* " behind each clause but the first ("C1 C2 * C3 * ..."). Each clause is taken as
+// the general scan takes it, in the same order. kOther, with `list` of no use, for a text of any
+// other shape, a clause of one literal or a letter twice in a clause among them: the general scan
+// decides those.
+enum class ClauseText : std::uint8_t { kRead, kOther };
+
+class ClauseTextReader {
+ public:
+  ClauseTextReader(std::string_view text, const LetterVariables& letter_variable,
+                   const std::array<ScanToken, 256>& token)
+      : text_(text), letter_variable_(letter_variable), token_(token) {}
+
+  ClauseText read(ClauseList& list) {
+    for (std::size_t clauses = 0;; ++clauses) {
+      ScannedPart clause{ScannedPart::kClause, 0, {}};
+      if (!read_clause(clause)) return ClauseText::kOther;
+      list.take(clause);
+      if (clauses == 0) continue;  // the second clause follows the first with no "*" between
+      if (!read_operator('*')) return ClauseText::kOther;
+      if (at_ == text_.size()) return ClauseText::kRead;
+    }
+  }
+
+ private:
+  // The literal at `at_`, as the bit of its variable and the bytes it takes; 0 bytes when there
+  // is none.
+  struct Literal {
+    std::uint64_t bit = 0;
+    bool negated = false;
+    std::size_t bytes = 0;
+  };
+
+  Literal literal_at(std::size_t at) const {
+    const std::size_t n = text_.size();
+    if (at + 1 >= n || token_[static_cast<unsigned char>(text_[at])] != ScanToken::kLetter ||
+        text_[at + 1] != ' ') {
+      return {};
+    }
+    const auto var =
+        static_cast<std::uint32_t>(letter_variable_[static_cast<std::size_t>(text_[at] - 'a')]);
+    const bool negated = at + 3 < n && text_[at + 2] == '!' && text_[at + 3] == ' ';
+    return {std::uint64_t{1} << var, negated, negated ? std::size_t{4} : std::size_t{2}};
+  }
+
+  bool operator_at(std::size_t at, char op) const {
+    return at + 1 < text_.size() && text_[at] == op && text_[at + 1] == ' ';
+  }
+
+  bool read_operator(char op) {
+    if (!operator_at(at_, op)) return false;
+    at_ += 2;
+    return true;
+  }
+
+  // Which literals are negated follows no pattern: a mask, not a branch.
+  static void add(ScannedPart& clause, const Literal& l) {
+    const std::uint64_t negated = 0 - static_cast<std::uint64_t>(l.negated);
+    clause.masks.positive |= l.bit & ~negated;
+    clause.masks.negative |= l.bit & negated;
+    ++clause.literals;
+  }
+
+  // A literal, then literals each followed by "+": the next letter not followed by one begins
+  // the next clause.
+  bool read_clause(ScannedPart& clause) {
+    const Literal first = literal_at(at_);
+    if (first.bytes == 0) return false;
+    add(clause, first);
+    at_ += first.bytes;
+    for (;;) {
+      const Literal next = literal_at(at_);
+      if (next.bytes == 0 || !operator_at(at_ + next.bytes, '+')) break;
+      if ((clause.masks.support() & next.bit) != 0) return false;
+      add(clause, next);
+      at_ += next.bytes + 2;
+    }
+    return clause.literals >= 2;
+  }
+
+  std::string_view text_;
+  const LetterVariables& letter_variable_;
+  const std::array<ScanToken, 256>& token_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 bool read_plain_cnf(std::string_view text, const LetterVariables& letter_variable,
@@ -148,9 +234,19 @@ bool read_plain_cnf(std::string_view text, const LetterVariables& letter_variabl
   // A clause takes two literals or more: "a b + " and its "* ", so a text of n bytes holds at
   // most n / 8 + 1, and the program's bound holds at most a third as many as its instructions.
   // Reserved at once, they are not copied as the list grows.
-  clauses.reserve(std::min(text.size() / 8, most_instructions / 3) + 1);
+  const std::size_t room = std::min(text.size() / 8, most_instructions / 3) + 1;
+  clauses.reserve(room);
+  const std::array<ScanToken, 256> token = scan_tokens(letter_variable);
+  {
+    ClauseList list(clauses, most_instructions);
+    if (ClauseTextReader(text, letter_variable, token).read(list) == ClauseText::kRead) {
+      return true;
+    }
+  }
+  clauses.clear();
+  clauses.reserve(room);
   ClauseList list(clauses, most_instructions);
-  const bool cnf = scan_plain_cnf(text, letter_variable, list);
+  const bool cnf = scan_plain_cnf(text, letter_variable, token, list);
   // A single clause is taken by no "and"; what a text that is no CNF left is of no use.
   if (!cnf) clauses.clear();
   return cnf;
