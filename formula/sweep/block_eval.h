@@ -6,14 +6,17 @@
 // are laid out as [register][lo words][hi words] so that one instruction touches adjacent memory.
 //
 // Every word loop combines its operands into a local array and stores it whole: a straight loop
-// over W contiguous words, the operation and the negations chosen once per instruction, which the
-// compiler turns into vector operations.
+// over W contiguous words, the operation and the negations chosen once per instruction. The
+// instructions' loops work on pairs of words (WordPair), which GCC and Clang compile to one vector
+// operation each on every target that has them; left to itself, the compiler unrolled the
+// two-valued loop over words and kept it scalar, at 1.75 times the time per block.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "formula/compile/program.h"
@@ -41,9 +44,19 @@ inline bool all_zero(const Word* words) {
   return any == 0;
 }
 
-inline constexpr auto kAndWords = [](Word x, Word y) { return x & y; };
-inline constexpr auto kOrWords = [](Word x, Word y) { return x | y; };
-inline constexpr auto kXorWords = [](Word x, Word y) { return x ^ y; };
+// Two adjacent words of a block as one value: the vector extension that GCC and Clang share.
+using WordPair = Word __attribute__((vector_size(2 * sizeof(Word))));
+
+inline WordPair load_pair(const Word* p) {
+  WordPair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The operations take words or pairs of words alike.
+inline constexpr auto kAndWords = [](auto x, auto y) { return x & y; };
+inline constexpr auto kOrWords = [](auto x, auto y) { return x | y; };
+inline constexpr auto kXorWords = [](auto x, auto y) { return x ^ y; };
 
 // dst[w] = f(a[w] ^ flip_a, b[w] ^ flip_b) for every word of the block; dst may be a. Every
 // operand word is read before any is written, so the loop needs no check of overlap.
@@ -52,6 +65,29 @@ inline void word_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word
   Words<W> z;
   for (std::size_t w = 0; w < W; ++w) z[w] = f(a[w] ^ flip_a, b[w] ^ flip_b);
   store<W>(dst, z);
+}
+
+// word_loop two words at a time, for an even W.
+template <std::size_t W, typename F>
+inline void pair_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
+  static_assert(W % 2 == 0);
+  const WordPair fa = {flip_a, flip_a};
+  const WordPair fb = {flip_b, flip_b};
+  std::array<WordPair, W / 2> z;
+  for (std::size_t p = 0; p < W / 2; ++p) {
+    z[p] = f(load_pair(a + 2 * p) ^ fa, load_pair(b + 2 * p) ^ fb);
+  }
+  std::memcpy(dst, z.data(), sizeof z);
+}
+
+// dst = f(a ^ flip_a, b ^ flip_b) over a block, by pairs where the block has them.
+template <std::size_t W, typename F>
+inline void block_loop(Word* dst, const Word* a, Word flip_a, const Word* b, Word flip_b, F f) {
+  if constexpr (W % 2 == 0) {
+    pair_loop<W>(dst, a, flip_a, b, flip_b, f);
+  } else {
+    word_loop<W>(dst, a, flip_a, b, flip_b, f);
+  }
 }
 
 // Registers hold W words each. Returns false, leaving the result unset, when a spine value is
@@ -64,13 +100,13 @@ bool run_two_valued(const std::vector<Instruction>& code, Word* regs) {
     const Word* b = regs + std::size_t{ins.b} * W;
     const Word fa = flip(ins.negate_a), fb = flip(ins.negate_b);
     if (ins.is_copy != 0) {
-      word_loop<W>(d, b, fb, b, fb, kAndWords);
+      block_loop<W>(d, b, fb, b, fb, kAndWords);
     } else if (ins.is_or != 0) {
-      word_loop<W>(d, d, fa, b, fb, kOrWords);
+      block_loop<W>(d, d, fa, b, fb, kOrWords);
     } else if (ins.is_xor != 0) {
-      word_loop<W>(d, d, fa, b, fb, kXorWords);
+      block_loop<W>(d, d, fa, b, fb, kXorWords);
     } else {
-      word_loop<W>(d, d, fa, b, fb, kAndWords);
+      block_loop<W>(d, d, fa, b, fb, kAndWords);
     }
     if (ins.spine != 0 && all_zero<W>(d)) return false;
   }
@@ -112,18 +148,18 @@ bool run_three_valued(const std::vector<Instruction>& code, Word* regs) {
     const Word* b_hi = ins.negate_b != 0 ? b : b + W;
     const Word fb = flip(ins.negate_b);
     if (ins.is_copy != 0) {
-      word_loop<W>(d, b_lo, fb, b_lo, fb, kAndWords);
-      word_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
+      block_loop<W>(d, b_lo, fb, b_lo, fb, kAndWords);
+      block_loop<W>(d + W, b_hi, fb, b_hi, fb, kAndWords);
     } else {
       if (ins.negate_a != 0) negate_in_place<W>(d);
       if (ins.is_or != 0) {
-        word_loop<W>(d, d, 0, b_lo, fb, kOrWords);
-        word_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
+        block_loop<W>(d, d, 0, b_lo, fb, kOrWords);
+        block_loop<W>(d + W, d + W, 0, b_hi, fb, kOrWords);
       } else if (ins.is_xor != 0) {
         xor_bounds<W>(d, b_lo, b_hi, fb);
       } else {
-        word_loop<W>(d, d, 0, b_lo, fb, kAndWords);
-        word_loop<W>(d + W, d + W, 0, b_hi, fb, kAndWords);
+        block_loop<W>(d, d, 0, b_lo, fb, kAndWords);
+        block_loop<W>(d + W, d + W, 0, b_hi, fb, kAndWords);
       }
     }
     if (ins.spine != 0 && all_zero<W>(d + W)) return false;
