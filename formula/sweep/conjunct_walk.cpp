@@ -22,6 +22,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,33 @@
 namespace satsweep {
 namespace {
 
+// What every walk of one program's conjuncts at W words sets up alike, made once for all the
+// pieces of a sweep run in pieces (SweepPlan::tables). Per high variable: the other conjuncts
+// holding it, and the clauses whose last one it is, those of high literals alone apart from the
+// rest (each one array cut by depth: `completed_first[d]` to `completed_first[d + 1]`; the
+// clauses without high variables are at the end of `completed`).
+template <std::size_t W>
+struct ConjunctTables final : WalkTables {
+  // A clause with its high literals as masks and the "or" of its lane literals.
+  struct Clause {
+    std::uint64_t positive;
+    std::uint64_t negative;
+    std::array<Word, W> lanes;
+  };
+
+  ConjunctTables(const std::vector<Conjunct>& conjuncts, const BlockRegisters<W>& regs);
+
+  std::vector<std::vector<std::uint32_t>> touched;
+  std::vector<Clause> completed;
+  std::vector<std::uint32_t> completed_first;
+  std::vector<ClauseMasks> high_only;
+  std::vector<std::uint32_t> high_only_first;
+
+ private:
+  Clause clause_of(const Conjunct& c, const BlockRegisters<W>& regs) const;
+  void add_clauses(const std::vector<Conjunct>& conjuncts, const BlockRegisters<W>& regs);
+};
+
 template <std::size_t W>
 class ConjunctWalk {
  public:
@@ -41,16 +69,12 @@ class ConjunctWalk {
   std::optional<SearchOutcome> run();
 
  private:
-  // A clause with its high literals as masks and the "or" of its lane literals.
-  struct Clause {
-    std::uint64_t positive;
-    std::uint64_t negative;
-    std::array<Word, W> lanes;
-  };
+  using Tables = ConjunctTables<W>;
+  using Clause = typename Tables::Clause;
 
-  Clause clause_of(const Conjunct& c) const;
-  std::int32_t completing_depth(const Conjunct& c) const;
-  void add_clauses();
+  static const Tables& tables_for(const std::vector<Conjunct>& conjuncts,
+                                  const BlockRegisters<W>& regs, const SweepPlan& plan,
+                                  std::unique_ptr<Tables>& own);
   void narrow(const Conjunct& c, Word* live);
   void narrow(const Clause& c, Word* live) const;
   void narrow_at(std::int32_t depth, Word* live);
@@ -68,15 +92,8 @@ class ConjunctWalk {
   FloorMeter& meter_;  // own_meter_, or the plan's
   SweepSlice slice_;
   std::uint64_t useful_before_;
-  // Per high variable: the other conjuncts holding it, and the clauses whose last one it is, those
-  // of high literals alone apart from the rest (each one array cut by depth: `completed_first_[d]`
-  // to `completed_first_[d + 1]`; the clauses without high variables are at the end of
-  // `completed_`).
-  std::vector<std::vector<std::uint32_t>> touched_;
-  std::vector<Clause> completed_;
-  std::vector<std::uint32_t> completed_first_;
-  std::vector<ClauseMasks> high_only_;
-  std::vector<std::uint32_t> high_only_first_;
+  std::unique_ptr<Tables> own_tables_;
+  const Tables& tables_;        // own_tables_, or the plan's
   std::uint64_t assigned_ = 0;  // bit v: the value of fixed high variable v
   std::vector<Word> live_;      // live lanes at each depth, W words each
   SearchOutcome outcome_;
@@ -93,71 +110,96 @@ ConjunctWalk<W>::ConjunctWalk(const Program& program, const std::vector<Conjunct
       meter_(plan.meter != nullptr ? *plan.meter : own_meter_),
       slice_(plan.slice),
       useful_before_(plan.useful_before),
-      touched_(static_cast<std::size_t>(regs_.high)),
+      tables_(tables_for(conjuncts, regs_, plan, own_tables_)),
       live_(static_cast<std::size_t>(regs_.high + 1) * W) {
   assert(meter_.depths() == regs_.high);  // a plan's meter is made for its program
+}
+
+// The plan's tables, made into it by the first walk that has none; its own without a plan's.
+template <std::size_t W>
+const ConjunctTables<W>& ConjunctWalk<W>::tables_for(const std::vector<Conjunct>& conjuncts,
+                                                     const BlockRegisters<W>& regs,
+                                                     const SweepPlan& plan,
+                                                     std::unique_ptr<Tables>& own) {
+  if (plan.tables != nullptr && *plan.tables != nullptr) {
+    assert((*plan.tables)->words == W);  // a plan's tables are made for its program and words
+    return static_cast<const Tables&>(**plan.tables);
+  }
+  auto made = std::make_unique<Tables>(conjuncts, regs);
+  const Tables& tables = *made;
+  if (plan.tables != nullptr) {
+    *plan.tables = std::move(made);
+  } else {
+    own = std::move(made);
+  }
+  return tables;
+}
+
+template <std::size_t W>
+ConjunctTables<W>::ConjunctTables(const std::vector<Conjunct>& conjuncts,
+                                  const BlockRegisters<W>& regs)
+    : WalkTables(W), touched(static_cast<std::size_t>(regs.high)) {
   for (std::size_t c = 0; c < conjuncts.size(); ++c) {
     if (conjuncts[c].is_clause) continue;
-    for (std::int32_t v = 0; v < regs_.high; ++v) {
+    for (std::int32_t v = 0; v < regs.high; ++v) {
       if ((conjuncts[c].support >> v) & 1U) {
-        touched_[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(c));
+        touched[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(c));
       }
     }
   }
-  add_clauses();
+  add_clauses(conjuncts, regs);
 }
 
-// The depth at which the clause's last high variable is fixed; `high` when it has none.
+// Sorted by completing depth (at which the clause's last high variable is fixed; `high` when it
+// has none) in two passes, so that each kind of clause takes one allocation.
 template <std::size_t W>
-std::int32_t ConjunctWalk<W>::completing_depth(const Conjunct& c) const {
-  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
-  const std::uint64_t high_vars = (c.positive | c.negative) & high_mask;
-  return high_vars == 0 ? regs_.high : 63 - std::countl_zero(high_vars);
-}
-
-// Sorted by completing depth in two passes, so that each kind of clause takes one allocation.
-template <std::size_t W>
-void ConjunctWalk<W>::add_clauses() {
-  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
-  auto high_only = [high_mask](const Conjunct& c) {
+void ConjunctTables<W>::add_clauses(const std::vector<Conjunct>& conjuncts,
+                                    const BlockRegisters<W>& regs) {
+  const std::uint64_t high_mask = saturating_power_of_two(regs.high) - 1;
+  auto is_high_only = [high_mask](const Conjunct& c) {
     const std::uint64_t vars = c.positive | c.negative;
     return (vars & high_mask) != 0 && (vars & ~high_mask) == 0;
   };
-  completed_first_.assign(static_cast<std::size_t>(regs_.high) + 2, 0);
-  high_only_first_.assign(static_cast<std::size_t>(regs_.high) + 2, 0);
-  for (const Conjunct& c : conjuncts_) {
+  auto completing_depth = [&regs, high_mask](const Conjunct& c) {
+    const std::uint64_t high_vars = (c.positive | c.negative) & high_mask;
+    return static_cast<std::size_t>(high_vars == 0 ? regs.high : 63 - std::countl_zero(high_vars));
+  };
+  completed_first.assign(static_cast<std::size_t>(regs.high) + 2, 0);
+  high_only_first.assign(static_cast<std::size_t>(regs.high) + 2, 0);
+  for (const Conjunct& c : conjuncts) {
     if (!c.is_clause) continue;
-    auto& first = high_only(c) ? high_only_first_ : completed_first_;
-    ++first[static_cast<std::size_t>(completing_depth(c)) + 1];
+    auto& first = is_high_only(c) ? high_only_first : completed_first;
+    ++first[completing_depth(c) + 1];
   }
-  for (std::size_t d = 1; d < completed_first_.size(); ++d) {
-    completed_first_[d] += completed_first_[d - 1];
-    high_only_first_[d] += high_only_first_[d - 1];
+  for (std::size_t d = 1; d < completed_first.size(); ++d) {
+    completed_first[d] += completed_first[d - 1];
+    high_only_first[d] += high_only_first[d - 1];
   }
-  completed_.resize(completed_first_.back());
-  high_only_.resize(high_only_first_.back());
-  std::vector<std::uint32_t> next(completed_first_.begin(), completed_first_.end() - 1);
-  std::vector<std::uint32_t> next_high(high_only_first_.begin(), high_only_first_.end() - 1);
-  for (const Conjunct& c : conjuncts_) {
+  completed.resize(completed_first.back());
+  high_only.resize(high_only_first.back());
+  std::vector<std::uint32_t> next(completed_first.begin(), completed_first.end() - 1);
+  std::vector<std::uint32_t> next_high(high_only_first.begin(), high_only_first.end() - 1);
+  for (const Conjunct& c : conjuncts) {
     if (!c.is_clause) continue;
-    const auto d = static_cast<std::size_t>(completing_depth(c));
-    if (high_only(c)) {
-      high_only_[next_high[d]++] = {c.positive, c.negative};
+    const std::size_t d = completing_depth(c);
+    if (is_high_only(c)) {
+      high_only[next_high[d]++] = {c.positive, c.negative};
     } else {
-      completed_[next[d]++] = clause_of(c);
+      completed[next[d]++] = clause_of(c, regs);
     }
   }
 }
 
 template <std::size_t W>
-typename ConjunctWalk<W>::Clause ConjunctWalk<W>::clause_of(const Conjunct& c) const {
-  const std::uint64_t high_mask = saturating_power_of_two(regs_.high) - 1;
+typename ConjunctTables<W>::Clause ConjunctTables<W>::clause_of(
+    const Conjunct& c, const BlockRegisters<W>& regs) const {
+  const std::uint64_t high_mask = saturating_power_of_two(regs.high) - 1;
   Clause clause{c.positive & high_mask, c.negative & high_mask, {}};
   // Only the clause's own lane literals: most clauses have one or none. A lane variable's words
   // are written once, when the registers are made.
   for (std::uint64_t m = (c.positive | c.negative) & ~high_mask; m != 0; m &= m - 1) {
     const auto v = static_cast<std::size_t>(std::countr_zero(m));
-    const Word* lane = regs_.two.data() + v * W;
+    const Word* lane = regs.two.data() + v * W;
     const Word pos = ((c.positive >> v) & 1U) != 0 ? kAllOnes : Word{0};
     const Word neg = ((c.negative >> v) & 1U) != 0 ? kAllOnes : Word{0};
     for (std::size_t w = 0; w < W; ++w) clause.lanes[w] |= (lane[w] & pos) | (~lane[w] & neg);
@@ -178,14 +220,15 @@ void ConjunctWalk<W>::narrow(const Clause& c, Word* live) const {
 template <std::size_t W>
 void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
   const auto d = static_cast<std::size_t>(depth);
-  const std::uint32_t first = completed_first_[d], end = completed_first_[d + 1];
-  const std::uint32_t high_first = high_only_first_[d], high_end = high_only_first_[d + 1];
+  const std::uint32_t first = tables_.completed_first[d], end = tables_.completed_first[d + 1];
+  const std::uint32_t high_first = tables_.high_only_first[d],
+                      high_end = tables_.high_only_first[d + 1];
   budget_.spend(std::uint64_t{end - first + high_end - high_first} * W);
   // A clause of high literals alone is true or false in every lane: one false one rules out the
   // node, and the lanes of the rest are then not worth reading.
   bool fails = false;
   for (std::uint32_t k = high_first; k < high_end; ++k) {
-    const ClauseMasks& c = high_only_[k];
+    const ClauseMasks& c = tables_.high_only[k];
     fails |= ((assigned_ & c.positive) | (~assigned_ & c.negative)) == 0;
   }
   if (fails) {
@@ -194,10 +237,11 @@ void ConjunctWalk<W>::narrow_at(std::int32_t depth, Word* live) {
     // Narrowed in a copy of their own, which stays in registers from one clause to the next.
     std::array<Word, W> lanes;
     std::copy_n(live, W, lanes.data());
-    for (std::uint32_t k = first; k < end; ++k) narrow(completed_[k], lanes.data());
+    for (std::uint32_t k = first; k < end; ++k) narrow(tables_.completed[k], lanes.data());
     std::copy_n(lanes.data(), W, live);
   }
-  for (std::uint32_t c : touched_[static_cast<std::size_t>(depth)]) narrow(conjuncts_[c], live);
+  for (std::uint32_t c : tables_.touched[static_cast<std::size_t>(depth)])
+    narrow(conjuncts_[c], live);
 }
 
 template <std::size_t W>
@@ -283,8 +327,8 @@ std::optional<SearchOutcome> ConjunctWalk<W>::run() {
     if (!c.is_clause) narrow(c, live_at(0));
   }
   const auto lane_clauses = static_cast<std::size_t>(regs_.high);
-  for (std::uint32_t k = completed_first_[lane_clauses]; k < completed_.size(); ++k) {
-    narrow(completed_[k], live_at(0));
+  for (std::uint32_t k = tables_.completed_first[lane_clauses]; k < tables_.completed.size(); ++k) {
+    narrow(tables_.completed[k], live_at(0));
   }
   if (!regs_.any_lane(live_at(0)) || !enter_slice()) {
     if (budget_.exhausted()) return std::nullopt;

@@ -113,34 +113,43 @@ class SharedSearch {
     SweepPlan plan = plan_;
     plan.slice = {kSliceBits, slice};
     plan.useful_before = UINT64_MAX;  // counted in the whole walk: not for one slice
-    std::unique_ptr<FloorMeter> meter = take_meter();
-    plan.meter = meter.get();
+    std::unique_ptr<SliceKit> kit = take_kit();
+    plan.meter = &kit->meter;
+    plan.tables = &kit->tables;
     SweepBudget budget{UINT64_MAX, &cancel};
     const std::optional<SearchOutcome> swept =
         sweep(program_, conjuncts_, first_true_, plan, budget);
-    give_back(std::move(meter));
+    give_back(std::move(kit));
     if (swept) record(slice, *swept);
   }
 
-  // A meter that has judged where pruning pays over the slices it went with before, so that a
-  // slice does not judge it afresh: as many meters as threads sweep at once, none shared by two.
-  std::unique_ptr<FloorMeter> take_meter() EXCLUDES(mutex_) {
+  // What a slice takes over from the slices it went with before: the meter that has judged where
+  // pruning pays, so that a slice does not judge it afresh, and the tables of the conjunct walk,
+  // so that it does not make them again. As many kits as threads sweep at once, none shared by
+  // two.
+  struct SliceKit {
+    FloorMeter meter;
+    std::unique_ptr<WalkTables> tables;
+  };
+
+  std::unique_ptr<SliceKit> take_kit() EXCLUDES(mutex_) {
     {
       const MutexLock lock(mutex_);
-      if (!idle_meters_.empty()) {
-        std::unique_ptr<FloorMeter> meter = std::move(idle_meters_.back());
-        idle_meters_.pop_back();
-        return meter;
+      if (!idle_kits_.empty()) {
+        std::unique_ptr<SliceKit> kit = std::move(idle_kits_.back());
+        idle_kits_.pop_back();
+        return kit;
       }
     }
-    return std::make_unique<FloorMeter>(high_variables(program_, plan_),
-                                        block_cost<1>(program_.code) * plan_.words,
-                                        plan_.floor_from);
+    return std::make_unique<SliceKit>(
+        SliceKit{FloorMeter(high_variables(program_, plan_),
+                            block_cost<1>(program_.code) * plan_.words, plan_.floor_from),
+                 nullptr});
   }
 
-  void give_back(std::unique_ptr<FloorMeter> meter) EXCLUDES(mutex_) {
+  void give_back(std::unique_ptr<SliceKit> kit) EXCLUDES(mutex_) {
     const MutexLock lock(mutex_);
-    idle_meters_.push_back(std::move(meter));
+    idle_kits_.push_back(std::move(kit));
   }
 
   void settle(const SearchOutcome& outcome) REQUIRES(mutex_) {
@@ -175,7 +184,7 @@ class SharedSearch {
   std::vector<std::atomic<bool>> cancel_;  // per slice, then the learning search's
   Mutex mutex_;
   SliceOutcomes outcomes_ GUARDED_BY(mutex_);
-  std::vector<std::unique_ptr<FloorMeter>> idle_meters_ GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<SliceKit>> idle_kits_ GUARDED_BY(mutex_);
   bool settled_ GUARDED_BY(mutex_) = false;
   SearchOutcome result_ GUARDED_BY(mutex_);
 };

@@ -29,6 +29,7 @@ SliceWalk::SliceWalk(const Program& program, const std::vector<Conjunct>& conjun
   assert(slice_bits >= 0 &&
          (slice_bits == 0 || slice_bits <= program.variables - plan.lane_bits()));
   plan_.meter = &meter_;
+  plan_.tables = &tables_;
 }
 
 std::uint64_t SliceWalk::piece(std::int32_t bits) const {

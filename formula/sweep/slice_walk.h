@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,8 @@ class SliceWalk {
   const Program& program_;
   const std::vector<Conjunct>& conjuncts_;
   bool first_true_;
-  FloorMeter meter_;  // one judgement of where pruning pays, for every piece
+  FloorMeter meter_;                    // one judgement of where pruning pays, for every piece
+  std::unique_ptr<WalkTables> tables_;  // the conjunct walk's, made by the first piece
   SweepPlan plan_;
   std::uint64_t useful_before_;  // in the whole walk's assignments
   std::int32_t whole_bits_;      // the high variables a whole piece fixes

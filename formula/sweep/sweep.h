@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,19 @@ struct SweepSlice {
   bool value(std::int32_t v) const { return ((prefix >> (bits - 1 - v)) & 1U) != 0; }
 };
 
+// What every walk of one program's conjuncts at one width sets up alike before it starts (its
+// clauses sorted by the depth at which they complete, with their lanes: conjunct_walk.cpp), kept
+// by a sweep run in pieces so that each piece does not make it again.
+class WalkTables {
+ public:
+  explicit WalkTables(std::size_t words) : words(words) {}
+  virtual ~WalkTables() = default;
+  WalkTables(const WalkTables&) = delete;
+  WalkTables& operator=(const WalkTables&) = delete;
+
+  const std::size_t words;  // the width it was made for
+};
+
 // The variables that the lanes of a block of `words` words hold: 64 lanes a word.
 constexpr std::int32_t lane_bits_of(std::size_t words) { return 6 + std::countr_zero(words); }
 
@@ -48,6 +62,10 @@ struct SweepPlan {
   // that each slice goes on from what the slices before it found; nullptr: each sweep judges
   // afresh. It must be made for this program and these words.
   FloorMeter* meter = nullptr;
+  // Where the first walk of a conjunction keeps its tables for the walks after it, which take
+  // them from there: for a sweep run piece after piece on one thread; nullptr: each walk makes
+  // its own. It must be for this program and these words.
+  std::unique_ptr<WalkTables>* tables = nullptr;
   // The variables a block's lanes hold; the rest, the high variables, are walked.
   std::int32_t lane_bits() const {
     assert(std::has_single_bit(words) && words <= 8);  // the widths the sweep is built for
