@@ -27,19 +27,19 @@
 //   4. When the budget runs out, the learning search (which gives the same outcome and does not
 //      care how many variables there are) and the sweep cut into slices take turns
 //      (take_turns): the learning search limits::kFirstTurn at first, twice as long every round,
-//      the sweep limits::kSweepTurnShare of that, each going on where it stopped, the sweep from
-//      the first assignment the budgeted sweep had not passed. The learning search wins by
-//      orders of magnitude where no prefix decides (two spellings of one function), the sweep
-//      where nothing but exhaustive evaluation does (parities the learning search cannot see as
-//      such) or where prefixes prune (dense random clauses, on which clause learning is slow);
-//      taking turns, a program costs about 1.25 times what the learning search takes alone where
-//      that wins, and about 1.3 times the sweep where the sweep does, since its rest is given at
-//      once when its rate says it is near (sweep_rest; a rest that leaves more than itself to
-//      go gives the learning search the next turn). Once the clauses the learning search
-//      learns are long for its variables (the mark of dense random clauses,
-//      limits::kLongClauseShare), or from the start for a plain CNF of wide clauses
-//      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
-//      costs little more than its sweep.
+//      the sweep limits::kSweepTurnShare of that (limits::kDecidingSweepTurnShare while the
+//      learning search's clauses are as short as on the lines it decides), each going on where it
+//      stopped, the sweep from the first assignment the budgeted sweep had not passed. The learning
+//      search wins by orders of magnitude where no prefix decides (two spellings of one function),
+//      the sweep where nothing but exhaustive evaluation does (parities the learning search cannot
+//      see as such) or where prefixes prune (dense random clauses, on which clause learning is
+//      slow); taking turns, a program costs about 1.25 times what the learning search takes alone
+//      where that wins, and about 1.3 times the sweep where the sweep does, since its rest is given
+//      at once when its rate says it is near (sweep_rest; a rest that leaves more than itself to go
+//      gives the learning search the next turn). Once the clauses the learning search learns are
+//      long for its variables (the mark of dense random clauses, limits::kLongClauseShare), or from
+//      the start for a plain CNF of wide clauses (limits::kWideClause), its turns stop growing and
+//      the sweep's double, so that such a line costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
 //      on as on one thread until the learning search has had limits::kSoloLearning (or
 //      limits::kShortClauseSoloLearning while the clauses it learns are short, the mark of a line
@@ -257,6 +257,13 @@ class SoloLearning {
   bool judged_;
 };
 
+// The sweep's share of the learning search's time while their turns double: less once the
+// learning search's clauses show that it is the search that decides the line.
+double sweep_turn_share(const LearningRun& learning) {
+  return learning.learns_deciding_clauses() ? limits::kDecidingSweepTurnShare
+                                            : limits::kSweepTurnShare;
+}
+
 // The learning search and the sweep in turns of doubling length, each going on from where it
 // stopped, until one settles the outcome: a program costs a small multiple of what the better of
 // the two would alone, whichever kind it is. The solver looks at its deadline only now and then,
@@ -309,7 +316,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     const double due =
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
-            : limits::kSweepTurnShare * learnt_time - swept_time;
+            : sweep_turn_share(learning) * learnt_time - swept_time;
     const double rest = sweep_rest(walk, swept, reach_base);
     const double time = std::max(due, rest);
     const double words = std::max(time, 1.0) * words_per_nanosecond;

@@ -119,6 +119,13 @@ bool LearningRun::learns_short_clauses() const {
   return share && *share < limits::kShortClauseShare;
 }
 
+bool LearningRun::learns_deciding_clauses() const {
+  if (!state_) return false;
+  const std::optional<double> share =
+      state_->solver().learnt_length_share(limits::kShortClauseSample);
+  return share && *share < limits::kDecidingClauseShare;
+}
+
 std::optional<SearchOutcome> LearningRun::run_until(
     std::chrono::steady_clock::time_point deadline) {
   if (outcome_) return outcome_;

@@ -31,6 +31,9 @@ class LearningRun {
   // Whether they are short for them: the mark of lines that clause learning decides (miters of
   // two implementations, counts), where parities teach it clauses several times as long.
   bool learns_short_clauses() const;
+  // Whether they are shorter still, at any point of the search: the mark of lines that clause
+  // learning decides, which parity miters' clauses never reach.
+  bool learns_deciding_clauses() const;
 
  private:
   class State;
