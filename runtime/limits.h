@@ -132,17 +132,18 @@ inline constexpr std::chrono::nanoseconds kSoloLearning = std::chrono::milliseco
 // judged once. Idle threads that swept slices beside the former spent CPU time for no outcome:
 // on 8 CPUs (4-11, medians of 15 taken in turn) ADDER took 18 ms of CPU time against 31 and
 // DISTRIB 29 against 44, for the same `Time :`; EXHAUSTIVE, HARD and CARD within noise.
+inline constexpr std::uint64_t kShortClauseSample = 16;
+inline constexpr double kShortClauseShare = 0.08;
+inline constexpr std::chrono::nanoseconds kShortClauseSoloLearning = std::chrono::milliseconds(8);
+
 // On one thread, while the learning search's clauses are shorter still (below
 // kDecidingClauseShare of its variables, on at least kShortClauseSample of them), the sweep's
 // turns bring it to kDecidingSweepTurnShare of the learning search's time, not kSweepTurnShare.
 // Measured after each turn: 0.018 to 0.057 on ADDER, CMP and DISTRIB; 0.092 to 0.20 on HARD's
-// parity miters and 0.070 to 0.123 on EXHAUSTIVE, MUX 0.087.
+// parity miters and 0.070 to 0.123 on EXHAUSTIVE, MUX 0.087. Against a quarter throughout, one
+// CPU, medians of 7: ADDER 0.92 of the time, DISTRIB 0.94, every other family within noise.
 inline constexpr double kDecidingClauseShare = 0.06;
 inline constexpr double kDecidingSweepTurnShare = 0.1;
-
-inline constexpr std::uint64_t kShortClauseSample = 16;
-inline constexpr double kShortClauseShare = 0.08;
-inline constexpr std::chrono::nanoseconds kShortClauseSoloLearning = std::chrono::milliseconds(8);
 
 // The least time the learning search is given: below it, the solver's start-up is most of it.
 inline constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::milliseconds(20);
