@@ -48,7 +48,10 @@
 //      to a limits::kLearningShare of the plain sweep's estimate, limits::kMinLearningTime at
 //      least, in all), the first to settle the outcome ending the others. A line decided beside
 //      other lines then costs what it costs alone, and one that the learning search decides
-//      quickly takes no thread from the others.
+//      quickly takes no thread from the others. Once its solo learning is over, each of its turns
+//      also ends as soon as some thread is idle: turns double, and a line that found every thread
+//      busy with another line's slices would otherwise go on alone to the end of a turn of
+//      hundreds of milliseconds after they were freed.
 
 #include "formula/search.h"
 
@@ -270,7 +273,8 @@ double sweep_turn_share(const LearningRun& learning) {
 // so its turns run over; each sweep turn brings the sweep's time (`swept` before the first) to
 // limits::kSweepTurnShare of the learning search's, or is its estimated rest once that is due
 // (sweep_rest), in instruction-words at the rate the sweep has gone at so far.
-// With `share` given, a thread waiting for work takes the rest over (hand_over).
+// With `share` given, a thread waiting for work takes the rest over (shared_search), as soon as
+// one waits once the solo learning is over.
 SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& conjuncts,
                          SliceWalk& walk, bool first_true, const LinePlan& plan,
                          std::chrono::nanoseconds swept, SharedWork* share, bool wide) {
@@ -285,7 +289,10 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
   // its walk slows where it had gone quickly, and the learning search has the next turn.
   bool rest_wrong = false;
   for (;;) {
-    if (share != nullptr && solo.over(learnt, learning) && share->has_idle()) {
+    // Once it may hand over, each turn also ends as soon as some thread is idle.
+    const IdleThreads* until_idle =
+        share != nullptr && solo.over(learnt, learning) ? &share->idle_threads() : nullptr;
+    if (until_idle != nullptr && until_idle->any()) {
       // The learning search keeps what is left of the time it would have had beside the slices.
       const SharedStart start{static_cast<std::size_t>(walk.pieces_passed(limits::kSliceBits)),
                               &learning, &learning_cancel};
@@ -303,7 +310,7 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
                      : learnt;
     if (rest_wrong || sweep_rest(walk, swept, reach_base) == 0) {
       const Clock::time_point start = Clock::now();
-      if (auto learned = learning.run_until(start + turn)) return *learned;
+      if (auto learned = learning.run_until(start + turn, until_idle)) return *learned;
       learnt += Clock::now() - start;
       if (long_clauses) {
         turn = plan.first_turn;
@@ -321,14 +328,16 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     const double time = std::max(due, rest);
     const double words = std::max(time, 1.0) * words_per_nanosecond;
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
-    SweepBudget budget{given};
+    SweepBudget budget{given, nullptr, until_idle};
     const Clock::time_point start = Clock::now();
     if (auto outcome = walk.run(budget)) return *outcome;
     const std::chrono::nanoseconds sweep_turn = Clock::now() - start;
     swept += sweep_turn;
     rest_wrong = rest > due && sweep_left(walk, swept).value_or(0) > time;
-    // A short turn's time is mostly setting up a slice, which says nothing of the rate.
-    if (given >= limits::kSweepBudget && sweep_turn.count() > 0) {
+    // A short turn's time is mostly setting up a slice, which says nothing of the rate; nor does
+    // a turn that a thread's idleness cut short.
+    const bool cut = until_idle != nullptr && until_idle->any();
+    if (!cut && given >= limits::kSweepBudget && sweep_turn.count() > 0) {
       words_per_nanosecond = static_cast<double>(given) / static_cast<double>(sweep_turn.count());
     }
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <list>
 
+#include "runtime/idle_threads.h"
 #include "runtime/mutex.h"
 
 namespace satsweep {
@@ -34,10 +35,10 @@ class SharedWork {
   class Idle {
    public:
     explicit Idle(SharedWork* work) : work_(work) {
-      if (work_ != nullptr) work_->idle_.fetch_add(1, std::memory_order_relaxed);
+      if (work_ != nullptr) work_->idle_.start_waiting();
     }
     ~Idle() {
-      if (work_ != nullptr) work_->idle_.fetch_sub(1, std::memory_order_relaxed);
+      if (work_ != nullptr) work_->idle_.stop_waiting();
     }
     Idle(const Idle&) = delete;
     Idle& operator=(const Idle&) = delete;
@@ -47,13 +48,12 @@ class SharedWork {
   };
 
   // Whether some thread waits for work, or could be started to help; costs two atomic reads.
-  bool has_idle() const {
-    return idle_.load(std::memory_order_relaxed) > 0 ||
-           startable_.load(std::memory_order_relaxed) > 0;
-  }
+  bool has_idle() const { return idle_.any(); }
+  // The same, for a search to watch while it runs.
+  const IdleThreads& idle_threads() const { return idle_; }
 
   // How many more threads the owner of the helpers would start for an offer.
-  void set_startable(std::size_t threads) { startable_.store(threads, std::memory_order_relaxed); }
+  void set_startable(std::size_t threads) { idle_.set_startable(threads); }
 
   // Called after an offer is made, outside this object's lock, so that idle threads can be
   // woken. Set it before any thread makes offers and clear it after the last one has ended.
@@ -80,8 +80,7 @@ class SharedWork {
   Mutex mutex_;
   std::list<Offer*> offers_ GUARDED_BY(mutex_);
   std::atomic<bool> has_tasks_{false};  // written with the mutex held, read without
-  std::atomic<int> idle_{0};            // threads inside an Idle
-  std::atomic<std::size_t> startable_{0};
+  IdleThreads idle_;                    // threads inside an Idle, and those still to be started
   std::function<void()> wake_;
 };
 

@@ -24,7 +24,9 @@
 #include "formula/compile/program.h"
 #include "formula/formula.h"
 #include "formula/learn/learning_search.h"
+#include "formula/sweep/sweep.h"
 #include "formula/text/characters.h"
+#include "runtime/idle_threads.h"
 #include "tests/support/compiled_line.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/random_formula.h"
@@ -140,9 +142,14 @@ TEST(LearningSearch, RunInPiecesGivesTheWholeSearchsOutcome) {
       LearningRun run(program, first_true);
       // Pieces that start at 20 us and double, as the turns on one thread do: on a slow machine
       // a piece of fixed length might never get past the solver's own start.
+      // Every other piece is also cut short at its first step by a thread that waits for work.
+      IdleThreads idle;
+      idle.start_waiting();
       std::optional<SearchOutcome> pieces;
       for (std::chrono::microseconds piece(20);
-           !(pieces = run.run_until(std::chrono::steady_clock::now() + piece)); piece *= 2) {
+           !(pieces = run.run_until(std::chrono::steady_clock::now() + piece,
+                                    cut_short % 2 == 0 ? &idle : nullptr));
+           piece *= 2) {
         ++cut_short;
       }
       ASSERT_EQ(pieces->found, whole.found) << "seed " << seed;
@@ -220,6 +227,29 @@ TEST(LearningSearch, TellsLongLearntClausesFromShortOnes) {
     if (signs.settled) break;
   }
   EXPECT_TRUE(short_clauses) << "settled before its clauses told";
+}
+
+// A search on one thread that watches the idle threads stops at its next step once one waits for
+// work or could be started, however much time or budget it has left, so that it can hand the rest
+// over: the learning search and the sweep of a parity miter that each take a second or more
+// alone. Without any idle thread, the watch changes nothing (RunInPieces and the slice walk's
+// tests resume after such stops).
+TEST(IdleThreads, StopTheSearchesThatWatchThem) {
+  const Program miter = first_line_of("parity_miter_26.txt");
+  for (const bool waiting : {true, false}) {
+    IdleThreads idle;
+    if (waiting) {
+      idle.start_waiting();
+    } else {
+      idle.set_startable(1);
+    }
+    LearningRun learning(miter, true);
+    EXPECT_FALSE(learning.run_until(std::chrono::steady_clock::time_point::max(), &idle))
+        << "waiting " << waiting;
+    SweepPlan plan;
+    SweepBudget budget{UINT64_MAX, nullptr, &idle};
+    EXPECT_FALSE(sweep(miter, {}, true, plan, budget)) << "waiting " << waiting;
+  }
 }
 
 // A line whose letters all matter only at the last assignment, and a 3-CNF with no model, both

@@ -24,6 +24,7 @@
 #include "formula/sweep/slice_outcomes.h"
 #include "formula/sweep/slice_walk.h"
 #include "formula/sweep/sweep.h"
+#include "runtime/idle_threads.h"
 #include "runtime/shared_work.h"
 #include "tests/support/compiled_line.h"
 
@@ -112,8 +113,8 @@ TEST(SweepSlice, SlicesInOrderGiveTheWholeWalk) {
 }
 
 // After a sweep of the whole walk that ran out, given budgets that start far too small and
-// double, as its turns on one thread do, the walk in order of its slices settles the whole
-// sweep's outcome.
+// double, as its turns on one thread do (some of them cut short by an idle thread), the walk in
+// order of its slices settles the whole sweep's outcome.
 TEST(SliceWalk, GoesOnAcrossBudgetsToTheWholeWalksOutcome) {
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
     std::mt19937_64 rng(seed * 131);
@@ -137,8 +138,11 @@ TEST(SliceWalk, GoesOnAcrossBudgetsToTheWholeWalksOutcome) {
           walk.pass(first.passed);
           walked = walk.settled();
         }
-        for (std::uint64_t words = 1; !walked; words *= 2) {
-          SweepBudget budget{words};
+        // Every third turn is also cut short at its first step by a thread that waits for work.
+        IdleThreads idle;
+        idle.start_waiting();
+        for (std::uint64_t words = 1, turn = 0; !walked; words *= 2, ++turn) {
+          SweepBudget budget{words, nullptr, turn % 3 == 1 ? &idle : nullptr};
           walked = walk.run(budget);
         }
         ASSERT_EQ(walked->found, whole.found) << "seed " << seed << " " << line;

@@ -62,8 +62,8 @@ class LearningRun::State {
   const Solver& solver() const { return solver_; }
 
   // A call cut short by the deadline is made again, from the same point, by the next one.
-  std::optional<SearchOutcome> resume(Clock::time_point deadline) {
-    solver_.set_deadline(deadline);
+  std::optional<SearchOutcome> resume(Clock::time_point deadline, const IdleThreads* until_idle) {
+    solver_.set_deadline(deadline, until_idle);
     if (!has_model_) {
       const int answer = solver_.solve(0);
       if (answer == 0) return std::nullopt;
@@ -126,15 +126,15 @@ bool LearningRun::learns_deciding_clauses() const {
   return share && *share < limits::kDecidingClauseShare;
 }
 
-std::optional<SearchOutcome> LearningRun::run_until(
-    std::chrono::steady_clock::time_point deadline) {
+std::optional<SearchOutcome> LearningRun::run_until(std::chrono::steady_clock::time_point deadline,
+                                                    const IdleThreads* until_idle) {
   if (outcome_) return outcome_;
   if (program_.constant) {
     outcome_ = constant_outcome(program_);
     return outcome_;
   }
   if (!state_) state_ = std::make_unique<State>(program_, first_true_, cancel_);
-  outcome_ = state_->resume(deadline);
+  outcome_ = state_->resume(deadline, until_idle);
   if (outcome_) state_.reset();  // the solver's memory is given back as soon as it is done
   return outcome_;
 }

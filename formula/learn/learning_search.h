@@ -9,6 +9,7 @@
 
 #include "formula/compile/program.h"
 #include "formula/outcome.h"
+#include "runtime/idle_threads.h"
 
 namespace satsweep {
 
@@ -22,8 +23,10 @@ class LearningRun {
   LearningRun(const LearningRun&) = delete;
   LearningRun& operator=(const LearningRun&) = delete;
 
-  // The outcome (the same as learning_search's), or nothing when `deadline` came first.
-  std::optional<SearchOutcome> run_until(std::chrono::steady_clock::time_point deadline);
+  // The outcome (the same as learning_search's), or nothing when `deadline` came first or, with
+  // `until_idle` given, some thread became idle first.
+  std::optional<SearchOutcome> run_until(std::chrono::steady_clock::time_point deadline,
+                                         const IdleThreads* until_idle = nullptr);
 
   // Whether the clauses learnt so far are long for the encoding's variables (the limits say
   // how long): the mark of dense random clauses, on which clause learning makes little headway.

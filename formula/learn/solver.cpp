@@ -12,6 +12,7 @@ namespace satsweep {
 
 bool CancelFlag::terminate() {
   if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return true;
+  if (until_idle_ != nullptr && until_idle_->any()) return true;
   return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_;
 }
 

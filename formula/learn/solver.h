@@ -11,23 +11,30 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/idle_threads.h"
+
 namespace satsweep {
 
 inline constexpr int kSatisfiable = 10;
 inline constexpr int kUnsatisfiable = 20;
 
-// Stops the solver once `cancel` is set or the deadline has passed.
+// Stops the solver once `cancel` is set, the deadline has passed or, while it watches them, some
+// of the idle threads are there.
 class CancelFlag : public CaDiCaL::Terminator {
  public:
   using Clock = std::chrono::steady_clock;
   CancelFlag(const std::atomic<bool>* cancel, Clock::time_point deadline)
       : cancel_(cancel), deadline_(deadline) {}
-  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+  void set_deadline(Clock::time_point deadline, const IdleThreads* until_idle) {
+    deadline_ = deadline;
+    until_idle_ = until_idle;
+  }
   bool terminate() override;
 
  private:
   const std::atomic<bool>* cancel_;
   Clock::time_point deadline_;
+  const IdleThreads* until_idle_ = nullptr;
 };
 
 // Counts the clauses the solver learns and their literals; it asks for none of them.
@@ -55,7 +62,10 @@ class Solver {
  public:
   explicit Solver(const std::atomic<bool>* cancel);
 
-  void set_deadline(CancelFlag::Clock::time_point deadline) { cancel_flag_.set_deadline(deadline); }
+  // Each call stops at `deadline` or, with `until_idle` given, once some thread is idle.
+  void set_deadline(CancelFlag::Clock::time_point deadline, const IdleThreads* until_idle) {
+    cancel_flag_.set_deadline(deadline, until_idle);
+  }
   void clause(std::initializer_list<int> literals) {
     for (int lit : literals) solver_->add(lit);
     solver_->add(0);

@@ -16,6 +16,7 @@
 #include "formula/compile/conjuncts.h"
 #include "formula/compile/program.h"
 #include "formula/outcome.h"
+#include "runtime/idle_threads.h"
 
 namespace satsweep {
 
@@ -85,6 +86,9 @@ std::size_t block_words_for(const Program& program);
 struct SweepBudget {
   std::uint64_t left = UINT64_MAX;
   const std::atomic<bool>* cancel = nullptr;
+  // With it given, the budget runs out once some thread is idle: a search on one thread hands
+  // the rest over then.
+  const IdleThreads* until_idle = nullptr;
   // Set by a sweep that ran out: the assignments from its first one that it had passed, none of
   // them true (fewer than it had, where it was inside a run of plain blocks).
   std::uint64_t passed = 0;
@@ -92,6 +96,7 @@ struct SweepBudget {
   void spend(std::uint64_t words) {
     left = words < left ? left - words : 0;
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) left = 0;
+    if (until_idle != nullptr && until_idle->any()) left = 0;
   }
 };
 
