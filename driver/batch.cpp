@@ -43,14 +43,14 @@ BatchOutcome run_batch_in_order(std::istream& input, std::ostream& report, Assig
 }  // namespace
 
 BatchOutcome run_batch(std::istream& input, std::ostream& report, AssignmentSearch search,
-                       std::size_t cpus, LineCounter* lines_done) {
+                       std::size_t cpus, LineCounter* lines_done, bool reads_wait) {
   const std::ios::iostate old_exceptions = input.exceptions();
   input.exceptions(std::ios::badbit);
   // An empty input starts no thread: that would cost more than the whole run.
   const bool parallel = cpus > 1 && input.peek() != std::istream::traits_type::eof();
-  const BatchOutcome outcome = parallel
-                                   ? run_batch_in_parallel(input, report, search, cpus, lines_done)
-                                   : run_batch_in_order(input, report, search, lines_done);
+  const BatchOutcome outcome =
+      parallel ? run_batch_in_parallel(input, report, search, cpus, lines_done, reads_wait)
+               : run_batch_in_order(input, report, search, lines_done);
   input.clear();
   input.exceptions(old_exceptions);
   return outcome;
@@ -64,8 +64,8 @@ int run_batch(AssignmentSearch search) {
   fit_threads_to_memory_limit();
   // Started once the lock is taken: two runs in one folder never show their lines at once.
   ProgressLine progress;
-  const BatchOutcome outcome =
-      run_batch(input, report, search, threads_for(usable_cpus()), progress.counter());
+  const BatchOutcome outcome = run_batch(input, report, search, threads_for(usable_cpus()),
+                                         progress.counter(), input_file.reads_wait());
   progress.stop();
 
   int status = 0;

@@ -39,9 +39,11 @@ inline void count_lines_done(LineCounter* counter, std::uint64_t lines) {
 // decided after the previous entry is written; with more, lines are read and decided ahead on
 // as many threads (parallel_batch.h), and the report, the error lines and the outcome are the
 // same. `lines_done`, when given, follows BatchOutcome::lines as each entry is committed.
+// `reads_wait` says whether a read of `input` may wait for its writer (a pipe, a FIFO, a
+// terminal); where none does, lines read ahead are handed to the threads several at a time.
 BatchOutcome run_batch(std::istream& input, std::ostream& report,
                        AssignmentSearch search = search_assignments, std::size_t cpus = 1,
-                       LineCounter* lines_done = nullptr);
+                       LineCounter* lines_done = nullptr, bool reads_wait = true);
 
 // Runs the whole batch in the working directory: takes the lock on the report, empties it, reads
 // the input, shows its progress on standard error when that is a terminal and the run is long

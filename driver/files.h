@@ -21,6 +21,8 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
 
   int error() const { return error_; }  // errno of the failed open or read, or 0
+  // Whether a read may wait for a writer: the input is a pipe, a FIFO or a terminal, not a file.
+  bool reads_wait() const { return fd_ >= 0 && !regular_; }
 
  protected:
   int_type underflow() override;

@@ -27,12 +27,13 @@ struct LineSlot {
 class ParallelBatch {
  public:
   ParallelBatch(std::istream& input, std::ostream& report, AssignmentSearch search,
-                std::size_t workers, LineCounter* lines_done)
+                std::size_t workers, LineCounter* lines_done, bool reads_wait)
       : input_(input),
         report_(report),
         search_(search),
         workers_(workers),
         lines_done_(lines_done),
+        reads_wait_(reads_wait),
         slots_(limits::kLinesPerWorker * workers) {}
 
   BatchOutcome run() {
@@ -43,7 +44,7 @@ class ParallelBatch {
         [this] { return input_over_ || input_.eof() || input_.rdbuf()->in_avail() < 0; }};
     install_shared_work(&shared_);
     try {
-      run_pipeline({workers_, slots_.size(), limits::kWindowBytes}, steps, &shared_);
+      run_pipeline({workers_, slots_.size(), limits::kWindowBytes, reads_wait_}, steps, &shared_);
     } catch (...) {
       install_shared_work(nullptr);
       throw;
@@ -120,6 +121,7 @@ class ParallelBatch {
   AssignmentSearch search_;
   std::size_t workers_;
   LineCounter* lines_done_;
+  bool reads_wait_;
   std::vector<LineSlot> slots_;
   SharedWork shared_;
   bool input_over_ = false;             // read on one thread at a time
@@ -132,8 +134,8 @@ class ParallelBatch {
 
 BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
                                    AssignmentSearch search, std::size_t workers,
-                                   LineCounter* lines_done) {
-  return ParallelBatch(input, report, search, workers, lines_done).run();
+                                   LineCounter* lines_done, bool reads_wait) {
+  return ParallelBatch(input, report, search, workers, lines_done, reads_wait).run();
 }
 
 }  // namespace satsweep

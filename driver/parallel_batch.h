@@ -12,9 +12,9 @@ namespace satsweep {
 
 // As run_batch(input, report, search, 1, lines_done), with `workers` threads deciding lines (at
 // least 2 make sense; the batch on one thread is the plain loop). While it runs, a search may
-// offer shares of a hard line to idle workers.
+// offer shares of a hard line to idle workers. `reads_wait` as for run_batch.
 BatchOutcome run_batch_in_parallel(std::istream& input, std::ostream& report,
                                    AssignmentSearch search, std::size_t workers,
-                                   LineCounter* lines_done = nullptr);
+                                   LineCounter* lines_done = nullptr, bool reads_wait = true);
 
 }  // namespace satsweep

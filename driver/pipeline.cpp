@@ -71,9 +71,10 @@ class Bed {
 
 // Item n (counted from 0 in input order) lives in slot n % max_items from its read to its
 // commit. Items are read in runs by whichever worker holds the reader's turn, published one by
-// one, claimed by any worker in input order, and committed by the calling thread. Only the reader
-// writes `read_`, only the committer `committed_`; a slot's weight is written before the item is
-// published and read after, so it needs no lock.
+// one where a read may wait and several at a time where none does, claimed by any worker in input
+// order (light ones a few at a time), and committed by the calling thread. Only the reader writes
+// `read_`, only the committer `committed_`; a slot's weight is written before the item is
+// published and read after.
 //
 // Why atomics and not one mutex over a queue of the items in flight, with condition variables
 // for the idle threads: that pipeline was built and measured beside this one (whole runs of the
@@ -106,12 +107,18 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void hand_out() EXCLUDES(threads_mutex_);
   std::vector<std::thread> close_starts() EXCLUDES(threads_mutex_);
   void work();
-  bool claim(std::uint64_t& item);
+  bool claim(std::uint64_t& item, std::uint64_t& count);
   void decide(std::uint64_t item);
+  void decide_run(std::uint64_t item, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) decide(item + i);
+  }
+  bool light(std::uint64_t item) const {
+    return weight_[slot_of(item)].load(std::memory_order_relaxed) <= limits::kLightLine;
+  }
   bool take_reader_turn();
   void read_run();
   bool admit(std::size_t weight);
-  bool admitted(std::size_t weight) const;
+  bool admitted(std::size_t weight, std::uint64_t read, std::size_t unpublished_weight) const;
   bool is_decided(std::uint64_t item) const;
   void commit_in_order();
   void publish_commits(std::uint64_t committed, std::size_t& freed);
@@ -142,8 +149,10 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   struct alignas(kLine) Flag {
     std::atomic<bool> set{false};
   };
-  std::vector<Flag> decided_;                             // per slot
-  std::vector<std::size_t> weight_;                       // per slot
+  std::vector<Flag> decided_;  // per slot
+  // Per slot; atomic because a worker that looks at the items after the one it claims may read a
+  // slot that the reader is filling again, when another worker claimed those items first.
+  std::vector<std::atomic<std::size_t>> weight_;
   alignas(kLine) std::atomic<std::uint64_t> read_{0};     // items read, admitted and published
   alignas(kLine) std::atomic<std::uint64_t> claimed_{0};  // items taken by a worker to decide
   alignas(kLine) std::atomic<std::uint64_t> committed_{0};
@@ -225,11 +234,19 @@ void Pipeline::stop() {
   commit_.wake_all();
 }
 
-bool Pipeline::claim(std::uint64_t& item) {
+// Takes the oldest item not yet taken and, where it is light, the light items published after it,
+// up to limits::kClaimRun: `count` items from `item`. A worker then does not take a line that
+// another could decide beside a long one.
+bool Pipeline::claim(std::uint64_t& item, std::uint64_t& count) {
   std::uint64_t next = claimed_.load();
-  while (next < read_.load()) {
-    if (claimed_.compare_exchange_weak(next, next + 1)) {
+  for (std::uint64_t read = read_.load(); next < read; read = read_.load()) {
+    std::uint64_t run = 1;
+    if (light(next)) {
+      while (run < limits::kClaimRun && next + run < read && light(next + run)) ++run;
+    }
+    if (claimed_.compare_exchange_weak(next, next + run)) {
       item = next;
+      count = run;
       return true;
     }
   }
@@ -247,48 +264,67 @@ bool Pipeline::take_reader_turn() {
   return may_read() && reading_.compare_exchange_strong(taken, true);
 }
 
-// Alone, whatever its weight, or within the window.
-bool Pipeline::admitted(std::size_t weight) const {
-  if (read_.load() == committed_.load()) return true;
-  const std::size_t in_flight = weight_in_flight_.load();
+// Alone, whatever its weight, or within the window, with the items before it `read` (of which
+// those not yet published weigh `unpublished_weight`).
+bool Pipeline::admitted(std::size_t weight, std::uint64_t read,
+                        std::size_t unpublished_weight) const {
+  if (read == committed_.load()) return true;
+  const std::size_t in_flight = weight_in_flight_.load() + unpublished_weight;
   return in_flight <= limits_.max_weight && weight <= limits_.max_weight - in_flight;
 }
 
-// Waits for room for an item just read, deciding published items meanwhile: with a single worker
-// nobody else would. False when the run stopped.
+// Waits for room for an item just read, every item before it published, deciding published items
+// meanwhile: with a single worker nobody else would. False when the run stopped.
 bool Pipeline::admit(std::size_t weight) {
   for (;;) {
     if (stop_.load()) return false;
-    if (admitted(weight)) return true;
+    if (admitted(weight, read_.load(), 0)) return true;
     std::uint64_t item = 0;
-    if (claim(item)) {
-      decide(item);
+    std::uint64_t count = 0;
+    if (claim(item, count)) {
+      decide_run(item, count);
       continue;
     }
-    admit_.sleep_until([&] { return stop_.load() || admitted(weight) || may_claim(); });
+    admit_.sleep_until(
+        [&] { return stop_.load() || admitted(weight, read_.load(), 0) || may_claim(); });
   }
 }
 
 // Reads items while there are slots for them and fewer than a few per worker wait to be claimed,
-// publishing each as soon as it is admitted, then hands the turn on.
+// publishing them as they are admitted (limits::kReadsPerPublish at a time where reads never
+// wait, and always before waiting for room), then hands the turn on.
 void Pipeline::read_run() {
   const std::uint64_t enough_waiting = 2 * limits_.workers;
-  while (!stop_.load() && read_.load() - committed_.load() < limits_.max_items &&
-         read_.load() - claimed_.load() < enough_waiting) {
-    const std::uint64_t item = read_.load();
-    const std::optional<std::size_t> weight = steps_.read(slot_of(item));
+  const std::uint64_t per_publish = limits_.reads_wait ? 1 : limits::kReadsPerPublish;
+  std::uint64_t next = read_.load();  // only the reader writes read_
+  std::size_t unpublished_weight = 0;
+  const auto publish = [&] {
+    if (next == read_.load()) return;
+    weight_in_flight_.fetch_add(unpublished_weight);
+    unpublished_weight = 0;
+    read_.store(next);
+    hand_out();
+  };
+  while (!stop_.load() && next - committed_.load() < limits_.max_items &&
+         next - claimed_.load() < enough_waiting) {
+    const std::optional<std::size_t> weight = steps_.read(slot_of(next));
     if (!weight) {
+      publish();
       input_over_.store(true);
       commit_.wake_one();
       break;
     }
-    if (!admit(*weight)) break;
-    weight_[slot_of(item)] = *weight;
-    decided_[slot_of(item)].set.store(false);
-    weight_in_flight_.fetch_add(*weight);
-    read_.store(item + 1);
-    hand_out();
+    if (!admitted(*weight, next, unpublished_weight)) {
+      publish();
+      if (!admit(*weight)) break;
+    }
+    weight_[slot_of(next)].store(*weight, std::memory_order_relaxed);
+    decided_[slot_of(next)].set.store(false);
+    unpublished_weight += *weight;
+    ++next;
+    if (next - read_.load() >= per_publish) publish();
   }
+  publish();
   reading_.store(false);
   idle_.wake_one();
 }
@@ -299,7 +335,8 @@ void Pipeline::work() {
   try {
     while (!stop_.load()) {
       std::uint64_t item = 0;
-      if (claim(item)) {
+      std::uint64_t count = 0;
+      if (claim(item, count)) {
         // While work is left (items to claim, or to read: this item may be slow) and nobody
         // looks for it, the thread that took an item wakes or starts the next, as the reader
         // does for the items it publishes: a thread still looking takes them without a wake-up.
@@ -307,7 +344,7 @@ void Pipeline::work() {
         // bytes, whole runs: 2.2 s on 15 CPUs against 0.13 s now, 0.19 s on one; 120,000 lines
         // writing error lines into a pipe, 8 CPUs, 0.60 s against 0.39 s).
         if (may_claim() || may_read()) hand_out();
-        decide(item);
+        decide_run(item, count);
       } else if (take_reader_turn()) {
         read_run();
       } else if (shared_ == nullptr || !shared_->help()) {
@@ -338,7 +375,7 @@ void Pipeline::commit_in_order() {
     bool go_on = true;
     while (go_on && is_decided(head)) {
       go_on = steps_.commit(slot_of(head));
-      freed += weight_[slot_of(head)];
+      freed += weight_[slot_of(head)].load(std::memory_order_relaxed);
       ++head;
       if (head % kCommitsPerPublish == 0) publish_commits(head, freed);
     }
@@ -372,7 +409,7 @@ bool Pipeline::read_first() {
   const std::optional<std::size_t> weight = steps_.read(slot_of(0));
   const bool over = !weight || steps_.input_over();
   if (weight) {
-    weight_[slot_of(0)] = *weight;
+    weight_[slot_of(0)].store(*weight, std::memory_order_relaxed);
     decided_[slot_of(0)].set.store(false);
     weight_in_flight_.fetch_add(*weight);
     read_.store(1);

@@ -20,6 +20,10 @@ struct PipelineLimits {
   std::size_t workers = 1;     // threads that read and decide; 0 runs every step on the caller
   std::size_t max_items = 4;   // in flight at once; the slots are 0..max_items-1
   std::size_t max_weight = 1;  // total weight in flight; a heavier item only enters alone
+  // Whether a read may wait for the input (a pipe, a FIFO or a terminal, whose writer may pause).
+  // Where none does, items are published to the workers several at a time; else each before the
+  // next read, so that no item waits for a later one to be written.
+  bool reads_wait = true;
 };
 
 // The three steps, each on its own slot: the caller keeps one item per slot.

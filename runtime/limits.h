@@ -264,6 +264,27 @@ inline constexpr std::size_t kMostSpareRoom = std::size_t{1} << 20;
 // of that, 256 a little more.
 inline constexpr std::size_t kLinesPerWorker = 64;
 
+// Lines the reader publishes together where its reads never wait (a file): each publication is a
+// store to a counter that every idle worker reads, and one per line was most of what the reader
+// spent on a short one. 8 against 1, on 8 CPUs, whole runs alternated (medians of nine): 20,000
+// lines of 16 bytes 11.2 against 19.1 ms, 120,000 lines that write error lines 53 against 108 ms
+// (standard output on /dev/null), SMALL 46 against 94 ms; 4 and 16 gave 0.55 to 0.68 of the time.
+// From a pipe or a terminal a line read waits for nothing: it is published before the next read.
+inline constexpr std::uint64_t kReadsPerPublish = 8;
+
+// Lines a worker takes at once where they are all light (kLightLine), so that taking lines one by
+// one, a contended compare-and-swap each, does not cost more than deciding them; a longer line is
+// taken alone, so that no worker holds a line that another could decide beside it. 4 against 1,
+// on 8 CPUs with kReadsPerPublish, whole runs alternated (medians of nine): 20,000 lines of 16
+// bytes 9.7 against 11.3 ms, 120,000 lines that write error lines 42 against 49 ms, SMALL 35
+// against 42 ms, HARD and the U26 and S26 lines the same; 2 took 1.06 to 1.09 times as long as
+// 4, and 8 0.92 to 1.07.
+inline constexpr std::uint64_t kClaimRun = 4;
+// Bytes. Lines this short are nearly all decided in microseconds (with an operator between
+// letters they hold 16 at most); the lines taken with one that is not wait for nothing more than
+// its entry, which comes before theirs.
+inline constexpr std::size_t kLightLine = 32;
+
 // Bytes of lines in flight. A decision needs a few times its line's length, so all decisions in
 // flight together stay within about eight times this; a longer line is decided alone.
 inline constexpr std::size_t kWindowBytes = std::size_t{4} << 20;

@@ -13,6 +13,7 @@
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/batch.h"
@@ -81,14 +82,14 @@ struct Shown {
 // With several CPUs the slow line waits for `waits_for` lines to be decided; with one nothing
 // is decided beside it.
 Shown run_in_process(const std::string& input, std::size_t cpus, int waits_for = 0,
-                     std::size_t fail_from = SIZE_MAX) {
+                     std::size_t fail_from = SIZE_MAX, bool reads_wait = true) {
   decided = 0;
   slow_waits_for = cpus > 1 ? waits_for : 0;
   const test::ErrorLineCount errors;
   std::istringstream in(input);
   FailingReport buffer(fail_from);
   std::ostream report(&buffer);
-  const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus);
+  const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus, nullptr, reads_wait);
   return {outcome, test::mask_report_times(buffer.bytes).text, errors.lines()};
 }
 
@@ -100,17 +101,23 @@ void expect_same(const Shown& one, const Shown& several) {
   EXPECT_EQ(one.error_lines, several.error_lines);
 }
 
+// A slow line's text: "z" first, and longer than the lines that a worker takes a few at a time
+// (which are decided at once), so that no worker holds the lines after it.
+std::string slow_line(const std::string& start) {
+  return start + "*(b+c)*(c+d)*(d+e)*(e+f)*(f+g)*(g+h)";
+}
+
 // Line 3 runs out of memory while line 2 is still being decided, and the lines after it, which
 // write error lines, are decided too: none of them is reported or writes its error lines.
 TEST(ParallelBatch, RunningOutOfMemoryAheadStopsThereInInputOrder) {
-  const std::string input = "(a*!b\nz*!a\ny\n(a+b\n(a\nb\n";
+  const std::string input = "(a*!b\n" + slow_line("z*!a") + "\ny\n(a+b\n(a\nb\n";
   const Shown several = run_in_process(input, kCpus, 5);
   EXPECT_GE(decided, 5) << "the lines after the slow one were not decided ahead";
   const Shown one = run_in_process(input, 1);
   EXPECT_EQ(one.outcome.out_of_memory, 3U);
   EXPECT_EQ(one.outcome.lines, 2U);
-  EXPECT_EQ(one.report,
-            test::masked_entry("(a*!b", "Exists") + test::masked_entry("z*!a", "Exists"));
+  EXPECT_EQ(one.report, test::masked_entry("(a*!b", "Exists") +
+                            test::masked_entry(slow_line("z*!a"), "Exists"));
   EXPECT_EQ(one.error_lines, 3U);
   expect_same(one, several);
 }
@@ -118,7 +125,7 @@ TEST(ParallelBatch, RunningOutOfMemoryAheadStopsThereInInputOrder) {
 // The report fails at its third entry while later lines are decided ahead: every line is still
 // decided and its error lines written, in the same number.
 TEST(ParallelBatch, AFailedReportKeepsEveryLinesErrorLines) {
-  std::string input = "a\n(a+b\nz\n";
+  std::string input = "a\n(a+b\n" + slow_line("z") + "\n";
   for (int i = 0; i < 300; ++i) input += i % 3 == 0 ? "(a*b*c\n" : "a*!b\n";
   const Shown several = run_in_process(input, kCpus, 12, 2);
   EXPECT_GE(decided, 12) << "the lines after the slow one were not decided ahead";
@@ -135,7 +142,9 @@ TEST(ParallelBatch, GivesTheEntriesAndErrorLinesOfTheBatchOnOneThread) {
     input += std::string(1, static_cast<char>('a' + i % 20)) + (i % 5 == 0 ? "*(b" : "+!c") + "\n";
   }
   input += "a*!a";
-  expect_same(run_in_process(input, 1), run_in_process(input, kCpus));
+  const Shown one = run_in_process(input, 1);
+  expect_same(one, run_in_process(input, kCpus));
+  expect_same(one, run_in_process(input, kCpus, 0, SIZE_MAX, false));
 }
 
 // A report that holds the entries handed to it until a flush, as the report file does, and
@@ -175,12 +184,15 @@ class OrderCheckingReport : public std::streambuf {
   std::string held_;
 };
 
-// The slow first line is decided last, so every line after it is committed in one row: their
-// error lines and their entries leave in a write or two each, the error lines first.
+// The slow second line is decided last, so every line after it is committed in one row: their
+// error lines and their entries leave in a write or two each, the error lines first. Also where
+// reads never wait and the lines are handed to the threads several at a time (then the slow line
+// comes with the light ones after it, which no thread may hold while it decides the slow one).
 TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
-  std::string input = "z*(a+b)\n";
+  std::string input = "a*b\n" + slow_line("z*(a+b)") + "\n";
   for (int i = 0; i < 200; ++i) input += i % 2 == 0 ? "(a*b*c\n" : "a*!b\n";
-  for (const std::size_t cpus : {std::size_t{1}, kCpus}) {
+  for (const auto& [cpus, reads_wait] :
+       {std::pair<std::size_t, bool>{1, true}, {kCpus, true}, {kCpus, false}}) {
     decided = 0;
     slow_waits_for = cpus > 1 ? 200 : 0;
     slow_gave_up = false;
@@ -190,11 +202,11 @@ TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
     std::istringstream in(input);
     OrderCheckingReport buffer(fileno(standard_output));
     std::ostream report(&buffer);
-    const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus);
+    const BatchOutcome outcome = run_batch(in, report, scripted_search, cpus, nullptr, reads_wait);
     set_error_line_fd(-1);
     std::fclose(standard_output);
-    EXPECT_EQ(outcome.lines, 201U);
-    EXPECT_FALSE(buffer.error_lines_late) << cpus << " CPUs";
+    EXPECT_EQ(outcome.lines, 202U);
+    EXPECT_FALSE(buffer.error_lines_late) << cpus << " CPUs, reads wait " << reads_wait;
     if (cpus > 1) {
       EXPECT_FALSE(slow_gave_up) << "the lines after the slow first one were not decided ahead";
       EXPECT_LE(buffer.writes, 3) << "the row after the slow line left in pieces";

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/cpus.h"
@@ -113,10 +114,20 @@ std::vector<std::size_t> first_items(std::size_t count) {
   return items;
 }
 
+// Reads that may wait publish each item before the next read; reads that never wait publish
+// several at once. Either way, and whatever the items' weights:
 TEST(Pipeline, CommitsEveryItemOnceInInputOrderWithinItsBounds) {
-  for (std::size_t workers : {0, 1, 2, 3, 8}) {
-    SCOPED_TRACE("workers " + std::to_string(workers));
-    const PipelineLimits limits{workers, 6, 25};
+  for (const auto& [workers, reads_wait] : {std::pair<std::size_t, bool>{0, true},
+                                            {1, true},
+                                            {2, true},
+                                            {3, true},
+                                            {8, true},
+                                            {1, false},
+                                            {3, false},
+                                            {8, false}}) {
+    SCOPED_TRACE("workers " + std::to_string(workers) + " reads wait " +
+                 std::to_string(reads_wait));
+    const PipelineLimits limits{workers, 6, 25, reads_wait};
     FakeInput input(300, limits.max_items, static_cast<std::uint32_t>(workers));
     run_pipeline(limits, input.steps());
     EXPECT_EQ(input.committed, first_items(300));
@@ -129,14 +140,16 @@ TEST(Pipeline, CommitsEveryItemOnceInInputOrderWithinItsBounds) {
 
 // Several items in flight above the window would show as a weight above it.
 TEST(Pipeline, AdmitsAnItemHeavierThanTheWindowOnlyAlone) {
-  const PipelineLimits limits{4, 8, 20};
-  FakeInput input(100, limits.max_items, 7);
-  input.weights[30] = 1000;
-  input.weights[31] = 1000;
-  input.weights[60] = 21;
-  run_pipeline(limits, input.steps());
-  EXPECT_EQ(input.committed, first_items(100));
-  EXPECT_LE(input.max_weight_in_flight, limits.max_weight);
+  for (const bool reads_wait : {true, false}) {
+    const PipelineLimits limits{4, 8, 20, reads_wait};
+    FakeInput input(100, limits.max_items, 7);
+    input.weights[30] = 1000;
+    input.weights[31] = 1000;
+    input.weights[60] = 21;
+    run_pipeline(limits, input.steps());
+    EXPECT_EQ(input.committed, first_items(100)) << "reads wait " << reads_wait;
+    EXPECT_LE(input.max_weight_in_flight, limits.max_weight) << "reads wait " << reads_wait;
+  }
 }
 
 TEST(Pipeline, EmptyInputCommitsNothing) {
@@ -151,9 +164,11 @@ TEST(Pipeline, EmptyInputCommitsNothing) {
 // A commit that fails at item k: items 0..k committed, none after, and reading stops within the
 // look-ahead.
 TEST(Pipeline, StopsAtTheFirstFailedCommit) {
-  for (std::size_t workers : {0, 1, 4}) {
-    SCOPED_TRACE("workers " + std::to_string(workers));
-    const PipelineLimits limits{workers, 5, 1000};
+  for (const auto& [workers, reads_wait] :
+       {std::pair<std::size_t, bool>{0, true}, {1, true}, {4, true}, {4, false}}) {
+    SCOPED_TRACE("workers " + std::to_string(workers) + " reads wait " +
+                 std::to_string(reads_wait));
+    const PipelineLimits limits{workers, 5, 1000, reads_wait};
     FakeInput input(200, limits.max_items, 3);
     input.stop_after = 40;
     run_pipeline(limits, input.steps());
@@ -204,6 +219,38 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
                             },
                             nullptr};
   run_pipeline({2, 4, 10}, steps);
+  EXPECT_TRUE(first_committed);
+  EXPECT_FALSE(waited_in_vain);
+}
+
+// Where a read may wait for its writer (a pipe), the items read before it are published first:
+// item 1's read waits until item 0 is committed, which it never would if item 0 waited for it.
+TEST(Pipeline, PublishesTheItemsReadBeforeAReadThatMayWait) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool first_committed = false;
+  bool waited_in_vain = false;
+  std::size_t reads = 0;
+  std::vector<std::size_t> item_of(4);
+  const PipelineSteps steps{[&](std::size_t slot) -> std::optional<std::size_t> {
+                              std::unique_lock<std::mutex> lock(mutex);
+                              if (reads == 2) return std::nullopt;
+                              if (reads == 1) {
+                                waited_in_vain = !changed.wait_for(lock, std::chrono::seconds(20),
+                                                                   [&] { return first_committed; });
+                              }
+                              item_of[slot] = reads++;
+                              return 1;
+                            },
+                            [](std::size_t, const std::atomic<bool>&) {},
+                            [&](std::size_t slot) {
+                              const std::lock_guard<std::mutex> lock(mutex);
+                              if (item_of[slot] == 0) first_committed = true;
+                              changed.notify_all();
+                              return true;
+                            },
+                            nullptr, nullptr};
+  run_pipeline({2, 4, 10, true}, steps);
   EXPECT_TRUE(first_committed);
   EXPECT_FALSE(waited_in_vain);
 }
