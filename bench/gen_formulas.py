@@ -9,6 +9,9 @@ Families (line counts are the defaults; --lines changes them):
          (a*b*...*z, its mirror, then random CNF with a planted late solution)
   R20    200 random 3-CNF lines over the letters a..t, 85 clauses (4.26 per letter)
   SMALL  100,000 small random formulas over 1 to 6 letters, about 1 to 40 characters
+  SHORT  20,000 random formulas of 12 to 20 characters (about 16) over up to 8 letters
+  SHORT_OPEN  120,000 lines such as "(a*b*c": 2 to 4 letters behind a "(" left open, each
+         writing an error line per evaluation up to its first true assignment
   LONG   20 random formulas of about --tokens (100,000) characters over at most 10 letters
   OPEN   40 lines with a "(" left open, over up to 20 letters, that write error lines
          (about 18 million in all)
@@ -222,6 +225,30 @@ def family_small(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
         size = 1 + below(rng, 40)
         out.append(formula_line(random_formula(rng, letters, size, 0.25, 0.35, 0.15)))
     return out
+
+
+def short_formula(rng: random.Random, leaves: int) -> str:
+    """A random tree of `leaves` leaves over the letters a..h, a fifth of them negated."""
+    if leaves == 1:
+        letter = pick(rng, LETTERS[:8])
+        return f"(!{letter})" if below(rng, 5) == 0 else letter
+    left = 1 + below(rng, leaves - 1)
+    op = pick(rng, "+*")
+    return f"({short_formula(rng, left)}{op}{short_formula(rng, leaves - left)})"
+
+
+def family_short(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    out = []
+    while len(out) < lines:
+        line = short_formula(rng, 3 + below(rng, 2))
+        if 12 <= len(line) <= 20:
+            out.append(formula_line(line))
+    return out
+
+
+def family_short_open(rng: random.Random, lines: int, _tokens: int) -> List[Line]:
+    return [formula_line("(" + "*".join(sample_letters(rng, 2 + below(rng, 3))))
+            for _ in range(lines)]
 
 
 # (p_open, p_close) per line in turn: shallow, moderate, balanced, and deepening nesting
@@ -665,6 +692,8 @@ FAMILIES: Dict[str, Tuple[Family, int]] = {
     "S26": (family_s26, 20),
     "R20": (family_r20, 200),
     "SMALL": (family_small, 100_000),
+    "SHORT": (family_short, 20_000),
+    "SHORT_OPEN": (family_short_open, 120_000),
     "LONG": (family_long, 20),
     "OPEN": (family_open, 40),
     "MITER": (family_miter, 8),
