@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -155,6 +156,7 @@ class OrderCheckingReport : public std::streambuf {
   explicit OrderCheckingReport(int stdout_fd) : stdout_fd_(stdout_fd) {}
   std::string bytes;
   int writes = 0;
+  std::size_t largest_write = 0;
   bool error_lines_late = false;
 
  protected:
@@ -165,6 +167,7 @@ class OrderCheckingReport : public std::streambuf {
   int sync() override {
     if (held_.empty()) return 0;
     bytes += held_;
+    largest_write = std::max(largest_write, held_.size());
     held_.clear();
     ++writes;
     std::size_t owed = 0;
@@ -212,6 +215,26 @@ TEST(ParallelBatch, WritesARowsErrorLinesTogetherBeforeItsEntries) {
       EXPECT_LE(buffer.writes, 3) << "the row after the slow line left in pieces";
     }
   }
+}
+
+// A row longer than one write: 200 entries of a kilobyte committed together after the slow first
+// line leave in writes of at most 64 KiB each, however many are ready at once.
+TEST(ParallelBatch, WritesALongRowInPiecesOfAtMost64KiB) {
+  std::string line = "a";
+  while (line.size() < 1000) line += "*(a+!b)";
+  std::string input = slow_line("z") + "\n";
+  for (int i = 0; i < 200; ++i) input += line + "\n";
+  decided = 0;
+  slow_waits_for = 200;
+  slow_gave_up = false;
+  std::istringstream in(input);
+  OrderCheckingReport buffer(-1);
+  std::ostream report(&buffer);
+  const BatchOutcome outcome = run_batch(in, report, scripted_search, kCpus);
+  EXPECT_EQ(outcome.lines, 201U);
+  EXPECT_FALSE(slow_gave_up) << "the lines after the slow first one were not decided ahead";
+  EXPECT_LE(buffer.largest_write, std::size_t{64} << 10);
+  EXPECT_GE(buffer.writes, 4) << "the row left in too few writes";
 }
 
 }  // namespace
