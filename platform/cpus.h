@@ -16,9 +16,11 @@ std::size_t usable_cpus();
 // Windows has no such limit: all `cpus`.
 std::size_t threads_for(std::size_t cpus);
 
-// Under a limit on memory, makes the threads started from now on cost next to nothing of it: they
-// share the allocator's one arena, and their stacks are small. So a line that fits in memory on
-// one CPU fits on any number. Call it before any thread starts.
+// Under a limit on memory, makes the threads started from now on cost next to nothing of it: their
+// stacks are small, and they get arenas of the allocator of their own only as far as those fit in
+// a sixteenth of the limit (limits::kArenaShareOfLimit); the others share the first. So a line
+// that fits in memory on one CPU fits on any number (under a limit of 1 GiB or more, one that fits
+// in fifteen sixteenths of it). Call it before any thread starts.
 void fit_threads_to_memory_limit();
 
 }  // namespace satsweep

@@ -55,11 +55,16 @@ std::size_t threads_for(std::size_t cpus) {
 
 // Each thread of its own would otherwise reserve an arena of the allocator (64 MiB of address
 // space) and a stack of the stack limit (8 MiB by default), which a run on one thread leaves to
-// its lines: under a limit, a line that fits on one CPU would not fit on several.
+// its lines: under a limit, a line that fits on one CPU would not fit on several. Arenas of their
+// own are kept for as many threads as fit in a small share of the limit: one arena for all is one
+// lock that every allocation of every thread takes.
 void fit_threads_to_memory_limit() {
-  if (memory_limit() == UINT64_MAX) return;
+  const std::uint64_t limit = memory_limit();
+  if (limit == UINT64_MAX) return;
 #ifdef M_ARENA_MAX
-  mallopt(M_ARENA_MAX, 1);
+  const std::uint64_t own = limit / limits::kArenaShareOfLimit / limits::kArenaBytes;
+  const std::uint64_t threads = threads_for(usable_cpus());
+  mallopt(M_ARENA_MAX, static_cast<int>(1 + std::min(own, threads)));
 #endif
   pthread_attr_t defaults;
   if (pthread_getattr_default_np(&defaults) != 0) return;

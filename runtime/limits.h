@@ -311,6 +311,15 @@ inline constexpr int kSpinsBeforeSleep = 64;
 // with stacks of 24 KiB.
 inline constexpr std::size_t kThreadStackBytes = std::size_t{1} << 20;
 
+// Bytes of address space the allocator reserves for an arena of a thread's own (glibc's heaps are
+// 64 MiB), and the share of a memory limit that such reservations may take: past it the threads
+// share the allocator's first arena, so that a line that fits in the rest of the limit on one CPU
+// fits on any number. Sharing one arena always, every thread took its lock at each allocation:
+// 200 multiplexer lines (MUX forty times over) under `ulimit -v` took 20 times the `Time :` of one
+// CPU on 8 CPUs (259 to 266 ms against 12.9) and three times the wall time.
+inline constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kArenaShareOfLimit = 16;
+
 // --- the progress line on a terminal (driver/progress_line.cpp) ------------------------------
 
 // How long a run goes before its progress line appears on standard error, when that is a
