@@ -153,6 +153,36 @@ inline constexpr std::chrono::nanoseconds kMinLearningTime = std::chrono::millis
 // since its clauses would need more memory than the line may take.
 inline constexpr std::size_t kMaxLearnedInstructions = std::size_t{1} << 16;
 
+// The proofs of equivalence before the learning search (formula/learn/equivalence_sweep.h).
+//
+// Exclusive ors and words. The proofs run on a program with at least kMiterOutputs exclusive ors
+// whose operands are equal (or opposite) on kMiterOutputWords words of random assignments: a
+// miter of several outputs. On the ADDER family's line of 13 outputs they take 0.55 of the time
+// of the learning search alone (1.06 against 1.95 ms); on its lines of one output, and on CMP,
+// MUX and DISTRIB, they took 1.1 to 3 times as long, which is why those are left to the search.
+inline constexpr std::size_t kMiterOutputs = 2;
+inline constexpr std::size_t kMiterOutputWords = 2;
+// Instructions. The proofs take about 500 bytes per instruction (the graph, its signatures, the
+// solver's clauses), against the search's 300: up to this size they stay within what the search
+// alone may take at kMaxLearnedInstructions.
+inline constexpr std::size_t kMaxSweptInstructions = std::size_t{1} << 14;
+// Words of random assignments in each gate's signature, and words kept for counterexamples:
+// once those are full the sweep proves nothing more. On the 13-output adder line 2, 8, 16 and 32
+// random words left 16, 4, 4 and 1 counterexamples to find and took 1.39, 1.19, 1.08 and 1.06 ms.
+inline constexpr std::size_t kSignatureRandomWords = 16;
+inline constexpr std::size_t kSignatureCounterexampleWords = 2;
+// Inputs and gates. A pair is compared by simulation over the cut where the two cones meet when
+// the cut has at most kCutInputs nodes and each cone at most kCutConeNodes gates (a few words per
+// gate, where a solver call takes tens of microseconds); else the solver proves it. On the
+// 13-output adder line the simulation settles 4 of its 16 merges and saves 0.11 of its time.
+inline constexpr std::size_t kCutInputs = 12;
+inline constexpr std::size_t kCutConeNodes = 256;
+// A proof is given kProofConflicts, and a gate is tried against kProofsPerGate classes at most.
+// Proofs stop once the failed ones outnumber the merges by kProofFailuresOverMerges.
+inline constexpr int kProofConflicts = 100;
+inline constexpr int kProofsPerGate = 4;
+inline constexpr std::size_t kProofFailuresOverMerges = 8;
+
 // High variables. A walk above the block shorter than this is cheap without the analysis of the
 // root into conjuncts or disjuncts, which costs more than it saves there.
 inline constexpr std::int32_t kMinHighToSplit = 3;

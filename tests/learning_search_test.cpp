@@ -29,45 +29,17 @@
 #include "runtime/idle_threads.h"
 #include "tests/support/compiled_line.h"
 #include "tests/support/error_line_count.h"
+#include "tests/support/program_value.h"
 #include "tests/support/random_formula.h"
 #include "tests/support/reference_search.h"
 
 namespace satsweep {
 namespace {
 
-// The program's value at the assignment with this index (variable 0 the most significant bit).
-bool run_one(const Program& program, std::uint64_t index) {
-  if (program.constant) return program.constant_result;
-  std::vector<bool> reg(program.registers, false);
-  const auto n = static_cast<std::uint32_t>(program.variables);
-  for (std::uint32_t v = 0; v < n; ++v) reg[v] = n - 1 - v < 64 && ((index >> (n - 1 - v)) & 1U);
-  for (const Instruction& ins : program.code) {
-    const bool y = reg[ins.b] != (ins.negate_b != 0);
-    const bool x = reg[ins.a] != (ins.negate_a != 0);
-    if (ins.is_copy != 0) {
-      reg[ins.a] = y;
-    } else if (ins.is_xor != 0) {
-      reg[ins.a] = x != y;
-    } else {
-      reg[ins.a] = ins.is_or != 0 ? (x || y) : (x && y);
-    }
-  }
-  return reg[program.result] != program.result_negated;
-}
-
-// 1 + the index of the first true assignment, or nothing when there is none.
-std::optional<std::uint64_t> first_true_evaluations(const Program& program) {
-  const std::uint64_t all = std::uint64_t{1} << program.variables;
-  for (std::uint64_t index = 0; index < all; ++index) {
-    if (run_one(program, index)) return index + 1;
-  }
-  return std::nullopt;
-}
-
 // Both modes against the interpreter: the first true assignment exactly, and in the verdict-only
 // mode a true assignment if there is one.
 void expect_learning_search_agrees(const Program& program, const std::string& what) {
-  const std::optional<std::uint64_t> first = first_true_evaluations(program);
+  const std::optional<std::uint64_t> first = test::first_true_evaluations(program);
   const std::uint64_t all = std::uint64_t{1} << program.variables;
   const SearchOutcome exact = learning_search(program, true);
   EXPECT_EQ(exact.found, first.has_value()) << what;
@@ -78,7 +50,7 @@ void expect_learning_search_agrees(const Program& program, const std::string& wh
   if (verdict.found) {
     ASSERT_GE(verdict.evaluations, 1U) << what;
     ASSERT_LE(verdict.evaluations, all) << what;
-    EXPECT_TRUE(run_one(program, verdict.evaluations - 1)) << what;
+    EXPECT_TRUE(test::program_value(program, verdict.evaluations - 1)) << what;
   }
 }
 

@@ -4,6 +4,11 @@
 // what no prefix decides (two spellings of one function, long xor chains) by learning why
 // assignments fail. Program variable k is solver variable k + 1.
 //
+// A miter of several outputs (two spellings of one circuit compared output by output) holds
+// equalities inside that the solver would learn again for every output; on such a program the
+// proofs of equivalence (equivalence_sweep.h) run first, and the solver gets what they leave, or
+// nothing when they fold it to a constant.
+//
 // The first true assignment in search order is the lexicographically smallest model (variable 0
 // first, 0 before 1). It is fixed one variable at a time, from the top: a variable that is 0 in
 // the latest model stays 0; one that is 1 is tried at 0 under an assumption, and stays 1 only if
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "formula/learn/encode.h"
+#include "formula/learn/equivalence_sweep.h"
 #include "formula/learn/solver.h"
 #include "runtime/limits.h"
 
@@ -42,30 +48,41 @@ std::uint64_t evaluations_up_to(const std::vector<bool>& assignment) {
 
 }  // namespace
 
-// The search's state between calls: the solver with what it has learnt, the latest model, and
-// how far the first true assignment has been fixed.
+// The search's state between calls: the proofs of equivalence while they run, then the solver
+// with what it has learnt, the latest model, and how far the first true assignment has been
+// fixed.
 class LearningRun::State {
  public:
   State(const Program& program, bool first_true, const std::atomic<bool>* cancel)
       : program_(program),
         first_true_(first_true),
-        solver_(cancel),
+        cancel_(cancel),
         model_(static_cast<std::size_t>(program.variables)) {
-    encode_program(program, solver_);
-    // A hint, which the solver's own phases may override: a first model with more of the
-    // variables 0 leaves fewer of them to try at 0.
-    if (first_true) {
-      for (int v = 1; v <= program.variables; ++v) solver_.prefer_false(v);
+    if (EquivalenceSweep::pays_for(program)) {
+      sweep_ = std::make_unique<EquivalenceSweep>(program, cancel);
+    } else {
+      start_solver(program);
     }
   }
 
-  const Solver& solver() const { return solver_; }
+  // Nothing while the proofs run.
+  const Solver* solver() const { return solver_.get(); }
 
   // A call cut short by the deadline is made again, from the same point, by the next one.
   std::optional<SearchOutcome> resume(Clock::time_point deadline, const IdleThreads* until_idle) {
-    solver_.set_deadline(deadline, until_idle);
+    if (sweep_) {
+      if (!sweep_->run_until(deadline, until_idle)) return std::nullopt;
+      std::optional<Program> merged;
+      if (sweep_->merged()) merged = sweep_->result();
+      sweep_.reset();
+      if (merged && merged->constant) return constant_outcome(*merged);
+      // The solver's program outlives it: the merged one is kept beside it.
+      merged_ = std::move(merged);
+      start_solver(merged_ ? *merged_ : program_);
+    }
+    solver_->set_deadline(deadline, until_idle);
     if (!has_model_) {
-      const int answer = solver_.solve(0);
+      const int answer = solver_->solve(0);
       if (answer == 0) return std::nullopt;
       if (answer == kUnsatisfiable) {
         return SearchOutcome{false, saturating_power_of_two(program_.variables)};
@@ -76,25 +93,38 @@ class LearningRun::State {
     for (; first_true_ && fixed_ < model_.size(); ++fixed_) {
       const int variable = static_cast<int>(fixed_) + 1;
       if (model_[fixed_]) {
-        const int tried = solver_.solve(-variable);
+        const int tried = solver_->solve(-variable);
         if (tried == 0) return std::nullopt;
         if (tried == kSatisfiable) take_model(fixed_);
       }
-      solver_.clause({model_[fixed_] ? variable : -variable});
+      solver_->clause({model_[fixed_] ? variable : -variable});
     }
     return SearchOutcome{true, evaluations_up_to(model_)};
   }
 
  private:
+  void start_solver(const Program& program) {
+    solver_ = std::make_unique<Solver>(cancel_);
+    encode_program(program, *solver_);
+    // A hint, which the solver's own phases may override: a first model with more of the
+    // variables 0 leaves fewer of them to try at 0.
+    if (first_true_) {
+      for (int v = 1; v <= program_.variables; ++v) solver_->prefer_false(v);
+    }
+  }
+
   void take_model(std::size_t from) {
     for (std::size_t k = from; k < model_.size(); ++k) {
-      model_[k] = solver_.value(static_cast<int>(k) + 1);
+      model_[k] = solver_->value(static_cast<int>(k) + 1);
     }
   }
 
   const Program& program_;
   const bool first_true_;
-  Solver solver_;
+  const std::atomic<bool>* cancel_;
+  std::unique_ptr<EquivalenceSweep> sweep_;
+  std::optional<Program> merged_;  // the solver's program when the proofs merged any gate
+  std::unique_ptr<Solver> solver_;
   std::vector<bool> model_;
   bool has_model_ = false;
   std::size_t fixed_ = 0;  // variables before this one hold their values in the first true one
@@ -106,23 +136,23 @@ LearningRun::LearningRun(const Program& program, bool first_true, const std::ato
 LearningRun::~LearningRun() = default;
 
 bool LearningRun::learns_long_clauses() const {
-  if (!state_) return false;
+  if (!state_ || state_->solver() == nullptr) return false;
   const std::optional<double> share =
-      state_->solver().learnt_length_share(limits::kLongClauseSample);
+      state_->solver()->learnt_length_share(limits::kLongClauseSample);
   return share && *share >= limits::kLongClauseShare;
 }
 
 bool LearningRun::learns_short_clauses() const {
-  if (!state_) return false;
+  if (!state_ || state_->solver() == nullptr) return false;
   const std::optional<double> share =
-      state_->solver().learnt_length_share(limits::kShortClauseSample);
+      state_->solver()->learnt_length_share(limits::kShortClauseSample);
   return share && *share < limits::kShortClauseShare;
 }
 
 bool LearningRun::learns_deciding_clauses() const {
-  if (!state_) return false;
+  if (!state_ || state_->solver() == nullptr) return false;
   const std::optional<double> share =
-      state_->solver().learnt_length_share(limits::kShortClauseSample);
+      state_->solver()->learnt_length_share(limits::kShortClauseSample);
   return share && *share < limits::kDecidingClauseShare;
 }
 

@@ -90,6 +90,15 @@ class Solver {
 
   // The one call into the solver's search, under `assumption` unless it is 0: kSatisfiable,
   // kUnsatisfiable, or 0 when cancelled.
+  // Under every one of `assumptions`, and given at most `conflicts`: kSatisfiable,
+  // kUnsatisfiable, or 0 when cancelled or out of conflicts.
+  int solve_under(std::initializer_list<int> assumptions, int conflicts) {
+    for (int lit : assumptions) solver_->assume(lit);
+    solver_->limit("conflicts", conflicts);
+    return solver_->solve();
+  }
+  // Whether a call now would be cancelled at once.
+  bool stopped() { return cancel_flag_.terminate(); }
   int solve(int assumption) {
     if (assumption != 0) solver_->assume(assumption);
     return solver_->solve();
