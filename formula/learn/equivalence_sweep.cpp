@@ -42,11 +42,8 @@ EquivalenceSweep::EquivalenceSweep(const Program& program, const std::atomic<boo
 
 EquivalenceSweep::~EquivalenceSweep() = default;
 
-bool EquivalenceSweep::pays_for(const Program& program) {
-  if (!program.clauses.empty() || program.constant ||
-      program.code.size() > limits::kMaxSweptInstructions) {
-    return false;
-  }
+std::size_t miter_outputs(const Program& program) {
+  if (program.constant) return 0;
   using Words = std::array<std::uint64_t, limits::kMiterOutputWords>;
   std::vector<Words> held(program.registers, Words{});
   std::uint64_t state = 0;
@@ -76,7 +73,12 @@ bool EquivalenceSweep::pays_for(const Program& program) {
     const bool constant = any == 0 || all == ~std::uint64_t{0};
     if (ins.is_xor != 0 && !constant && (equal == 0 || differ == 0)) ++outputs;
   }
-  return outputs >= limits::kMiterOutputs;
+  return outputs;
+}
+
+bool EquivalenceSweep::pays_for(const Program& program) {
+  return program.clauses.empty() && program.code.size() <= limits::kMaxSweptInstructions &&
+         miter_outputs(program) >= limits::kMiterOutputs;
 }
 
 bool EquivalenceSweep::run_until(Clock::time_point deadline, const IdleThreads* until_idle) {

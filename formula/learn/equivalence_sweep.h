@@ -29,16 +29,21 @@
 
 namespace satsweep {
 
+// The outputs of a miter in `program`: exclusive ors whose two operands, neither constant, are
+// equal (or opposite) on limits::kMiterOutputWords words of random assignments. Each is likely
+// false everywhere, and only proof says so.
+std::size_t miter_outputs(const Program& program);
+
 class EquivalenceSweep {
  public:
   using Clock = std::chrono::steady_clock;
   // `program` (no constant) must outlive the sweep.
   EquivalenceSweep(const Program& program, const std::atomic<bool>* cancel);
   // Whether the proofs pay before the learning search on `program`: it is no plain CNF, and it
-  // is a miter of several outputs (exclusive ors of two operands equal on every assignment
-  // simulated). A miter of one output holds one equality the search needs, its result, which
-  // the search proves faster on its own; one of several outputs holds equalities that the
-  // search would have to find again and again, which the proofs settle one at a time.
+  // is a miter of several outputs (limits::kMiterOutputs). A miter of one output holds one equality
+  // the search needs, its result, which the search proves faster on its own; one of several outputs
+  // holds equalities that the search would have to find again and again, which the proofs settle
+  // one at a time.
   static bool pays_for(const Program& program);
   ~EquivalenceSweep();
   EquivalenceSweep(const EquivalenceSweep&) = delete;

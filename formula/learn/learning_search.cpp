@@ -104,7 +104,10 @@ class LearningRun::State {
 
  private:
   void start_solver(const Program& program) {
-    solver_ = std::make_unique<Solver>(cancel_);
+    // On miters compared by exclusive ors, decisions false first took 0.85 to 0.89 of the time
+    // on CMP and 0.94 to 0.95 on ADDER (three seeds, one CPU). Taken everywhere they took 0.90
+    // on MUX but 1.07 on DISTRIB, two miters written as "and"s, which keep the default.
+    solver_ = std::make_unique<Solver>(cancel_, miter_outputs(program) > 0);
     encode_program(program, *solver_);
     // A hint, which the solver's own phases may override: a first model with more of the
     // variables 0 leaves fewer of them to try at 0.

@@ -16,7 +16,7 @@ bool CancelFlag::terminate() {
   return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_;
 }
 
-Solver::Solver(const std::atomic<bool>* cancel)
+Solver::Solver(const std::atomic<bool>* cancel, bool false_first)
     : cancel_flag_(cancel, CancelFlag::Clock::time_point::max()) {
   solver_.reset(new CaDiCaL::Solver);
   solver_->set("quiet", 1);  // over every message and report, whatever else is set
@@ -28,6 +28,7 @@ Solver::Solver(const std::atomic<bool>* cancel)
   // thread of the process: on 11 CPUs, with lines decided side by side, that cost each line 4
   // times its time alone. Wall-clock time costs the same on any number of threads.
   solver_->set("realtime", 1);
+  if (false_first) solver_->set("phase", 0);
   solver_->connect_terminator(&cancel_flag_);
   solver_->connect_learner(&learnt_);
 }

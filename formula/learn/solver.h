@@ -60,7 +60,9 @@ class LearntSizes : public CaDiCaL::Learner {
 // variable is set (and aborts when two solvers live at once).
 class Solver {
  public:
-  explicit Solver(const std::atomic<bool>* cancel);
+  // With `false_first`, every decision tries false first where no variable's own preference
+  // (prefer_false) says otherwise; the library takes options only before any clause.
+  explicit Solver(const std::atomic<bool>* cancel, bool false_first = false);
 
   // Each call stops at `deadline` or, with `until_idle` given, once some thread is idle.
   void set_deadline(CancelFlag::Clock::time_point deadline, const IdleThreads* until_idle) {
