@@ -35,11 +35,12 @@
 //      see as such) or where prefixes prune (dense random clauses, on which clause learning is
 //      slow); taking turns, a program costs about 1.25 times what the learning search takes alone
 //      where that wins, and about 1.3 times the sweep where the sweep does, since its rest is given
-//      at once when its rate says it is near (sweep_rest; a rest that leaves more than itself to go
-//      gives the learning search the next turn). Once the clauses the learning search learns are
-//      long for its variables (the mark of dense random clauses, limits::kLongClauseShare), or from
-//      the start for a plain CNF of wide clauses (limits::kWideClause), its turns stop growing and
-//      the sweep's double, so that such a line costs little more than its sweep.
+//      at once when its rate, or its unpassed blocks evaluated plainly, say it is near (sweep_rest;
+//      a rest that leaves more than itself to go gives the learning search the next turn). Once the
+//      clauses the learning search learns are long for its variables (the mark of dense random
+//      clauses, limits::kLongClauseShare), or from the start for a plain CNF of wide clauses
+//      (limits::kWideClause), its turns stop growing and the sweep's double, so that such a line
+//      costs little more than its sweep.
 //   5. When the line is decided beside other threads that may help (shared_work.h), step 4 goes
 //      on as on one thread until the learning search has had limits::kSoloLearning (or
 //      limits::kShortClauseSoloLearning while the clauses it learns are short, the mark of a line
@@ -201,21 +202,27 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
          plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
-// What the sweep would still take at the rate it has gone so far; nothing while it has passed
-// nothing.
-std::optional<double> sweep_left(const SliceWalk& walk, std::chrono::nanoseconds swept) {
+// What the sweep would still take: at the rate it has gone so far, and never more than every
+// block it has not passed evaluated plainly (`plain`, in nanoseconds, for the whole walk), which
+// is what it costs where nothing prunes. Early on the walk's rate is far below that (its first
+// nodes are evaluated three-valued before it finds that nothing prunes there): a parity miter's
+// rate said 14 ms after its first 0.1 ms, of a walk that took 3.8. Nothing while the walk has
+// passed nothing and the plain bound is unknown.
+std::optional<double> sweep_left(const SliceWalk& walk, std::chrono::nanoseconds swept,
+                                 double plain) {
   const double done = walk.done();
-  if (done <= 0) return std::nullopt;
-  return static_cast<double>(swept.count()) * (1 - done) / done;
+  const double bound = plain * (1 - done);
+  if (done <= 0) return plain > 0 ? std::optional<double>(bound) : std::nullopt;
+  return std::min(static_cast<double>(swept.count()) * (1 - done) / done, bound);
 }
 
-// The time that would let the sweep finish, with a margin, when its rate so far says that is
+// The time that would let the sweep finish, with a margin, when what it has left (sweep_left) is
 // within limits::kSweepRestReach of what the learning search has had: then the turn after is
-// spared. 0 otherwise, or while nothing is passed. The walk's rate is far from even where it
-// prunes, so the estimate only lengthens a turn; it never shortens one.
+// spared. 0 otherwise. The walk's rate is far from even where it prunes, so the estimate only
+// lengthens a turn; it never shortens one.
 double sweep_rest(const SliceWalk& walk, std::chrono::nanoseconds swept,
-                  std::chrono::nanoseconds learnt) {
-  const std::optional<double> rest = sweep_left(walk, swept);
+                  std::chrono::nanoseconds learnt, double plain) {
+  const std::optional<double> rest = sweep_left(walk, swept, plain);
   const double reach = limits::kSweepRestReach * static_cast<double>(learnt.count());
   return rest && *rest <= reach ? limits::kSweepRestMargin * *rest : 0;
 }
@@ -308,7 +315,9 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             swept / limits::kSweepRestReach))
                      : learnt;
-    if (rest_wrong || sweep_rest(walk, swept, reach_base) == 0) {
+    const double plain = static_cast<double>(plain_sweep_words(program)) /
+                         std::max(words_per_nanosecond, limits::kPlainWordsPerNanosecond);
+    if (rest_wrong || sweep_rest(walk, swept, reach_base, plain) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn, until_idle)) return *learned;
       learnt += Clock::now() - start;
@@ -324,16 +333,19 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses
             ? std::max(limits::kLongClauseSweepShare * learnt_time - swept_time, swept_time)
             : sweep_turn_share(learning) * learnt_time - swept_time;
-    const double rest = sweep_rest(walk, swept, reach_base);
+    const double rest = sweep_rest(walk, swept, reach_base, plain);
     const double time = std::max(due, rest);
-    const double words = std::max(time, 1.0) * words_per_nanosecond;
+    // A rest is never less than a first budget: below it a turn is mostly setting up a slice, and
+    // a rest that the plain bound makes tiny would pass nothing, turn after turn.
+    const double words = std::max(std::max(time, 1.0) * words_per_nanosecond,
+                                  rest > 0 ? static_cast<double>(limits::kSweepBudget) : 0.0);
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given, nullptr, until_idle};
     const Clock::time_point start = Clock::now();
     if (auto outcome = walk.run(budget)) return *outcome;
     const std::chrono::nanoseconds sweep_turn = Clock::now() - start;
     swept += sweep_turn;
-    rest_wrong = rest > due && sweep_left(walk, swept).value_or(0) > time;
+    rest_wrong = rest > due && sweep_left(walk, swept, plain).value_or(0) > time;
     // A short turn's time is mostly setting up a slice, which says nothing of the rate; nor does
     // a turn that a thread's idleness cut short.
     const bool cut = until_idle != nullptr && until_idle->any();

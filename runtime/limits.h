@@ -33,6 +33,12 @@ inline constexpr std::uint64_t kSweepBudget = std::uint64_t{1} << 17;
 inline constexpr std::chrono::nanoseconds kFirstTurn = std::chrono::microseconds(125);
 inline constexpr std::chrono::nanoseconds kLongestTurn = std::chrono::seconds(1000);
 inline constexpr double kSweepWordsPerNanosecond = 1.0;
+// Instruction-words per nanosecond of the plain evaluation of blocks, two words at a time: a
+// 21-letter parity miter's 5.7 million words in 1.9 ms. What the sweep has left is never taken
+// for more than its unpassed blocks evaluated plainly at this rate (or the rate measured, when
+// faster). HARD, whose parity miters the walk cannot prune, took 1.45 to 1.6 times the sweep
+// alone with the walk's early rate alone, which said 14 ms after 0.1 ms of a 3.8 ms walk.
+inline constexpr double kPlainWordsPerNanosecond = 3.0;
 
 // A program that is no plain CNF, searched for its verdict alone, is swept within a
 // kEarlyLookShare of the budget first; the rest of the budget follows only where the rate at
