@@ -202,18 +202,19 @@ bool worth_splitting(const Program& program, const SweepPlan& plan) {
          plain_sweep_words(program) >= limits::kCheapSweepWords;
 }
 
-// What the sweep would still take: at the rate it has gone so far, and never more than every
-// block it has not passed evaluated plainly (`plain`, in nanoseconds, for the whole walk), which
-// is what it costs where nothing prunes. Early on the walk's rate is far below that (its first
-// nodes are evaluated three-valued before it finds that nothing prunes there): a parity miter's
-// rate said 14 ms after its first 0.1 ms, of a walk that took 3.8. Nothing while the walk has
-// passed nothing and the plain bound is unknown.
+// What the sweep would still take: at the rate it has gone so far, and, with `plain` (in
+// nanoseconds, for the whole walk) given, never more than every block it has not passed
+// evaluated plainly, which is what it costs where nothing prunes. Early on the walk's rate is far
+// below that (its first nodes are evaluated three-valued before it finds that nothing prunes
+// there): a parity miter's rate said 14 ms after its first 0.1 ms, of a walk that took 3.8.
+// Nothing while the walk has passed nothing and no bound is given.
 std::optional<double> sweep_left(const SliceWalk& walk, std::chrono::nanoseconds swept,
                                  double plain) {
   const double done = walk.done();
-  const double bound = plain * (1 - done);
-  if (done <= 0) return plain > 0 ? std::optional<double>(bound) : std::nullopt;
-  return std::min(static_cast<double>(swept.count()) * (1 - done) / done, bound);
+  std::optional<double> left;
+  if (done > 0) left = static_cast<double>(swept.count()) * (1 - done) / done;
+  if (plain > 0) left = std::min(left.value_or(plain), plain * (1 - done));
+  return left;
 }
 
 // The time that would let the sweep finish, with a margin, when what it has left (sweep_left) is
@@ -315,8 +316,13 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
         long_clauses ? std::max(learnt, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             swept / limits::kSweepRestReach))
                      : learnt;
-    const double plain = static_cast<double>(plain_sweep_words(program)) /
-                         std::max(words_per_nanosecond, limits::kPlainWordsPerNanosecond);
+    // The plain bound only once the learnt clauses show that the learning search is not the
+    // one that decides the line: a multiplexer tree's miter, which it decides in its second
+    // turn, has a sweep of 0.6 ms, which the bound would have given it after the first.
+    const double plain = learning.learns_clauses_longer_than_short()
+                             ? static_cast<double>(plain_sweep_words(program)) /
+                                   std::max(words_per_nanosecond, limits::kPlainWordsPerNanosecond)
+                             : 0;
     if (rest_wrong || sweep_rest(walk, swept, reach_base, plain) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn, until_idle)) return *learned;

@@ -140,6 +140,11 @@ inline constexpr std::chrono::nanoseconds kSoloLearning = std::chrono::milliseco
 // DISTRIB 29 against 44, for the same `Time :`; EXHAUSTIVE, HARD and CARD within noise.
 inline constexpr std::uint64_t kShortClauseSample = 16;
 inline constexpr double kShortClauseShare = 0.08;
+// Clauses. The sweep's plain bound (kPlainWordsPerNanosecond) counts once this many learnt
+// clauses hold kShortClauseShare of the variables or more: judged on 16, a multiplexer tree's
+// miter sometimes showed such clauses after its first turn of learning, and its sweep was given
+// its 0.6 ms rest where the learning search's next turn decides it in 0.25 ms.
+inline constexpr std::uint64_t kNotShortClauseSample = 32;
 inline constexpr std::chrono::nanoseconds kShortClauseSoloLearning = std::chrono::milliseconds(8);
 
 // On one thread, while the learning search's clauses are shorter still (below

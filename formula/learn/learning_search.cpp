@@ -152,6 +152,13 @@ bool LearningRun::learns_short_clauses() const {
   return share && *share < limits::kShortClauseShare;
 }
 
+bool LearningRun::learns_clauses_longer_than_short() const {
+  if (!state_ || state_->solver() == nullptr) return false;
+  const std::optional<double> share =
+      state_->solver()->learnt_length_share(limits::kNotShortClauseSample);
+  return share && *share >= limits::kShortClauseShare;
+}
+
 bool LearningRun::learns_deciding_clauses() const {
   if (!state_ || state_->solver() == nullptr) return false;
   const std::optional<double> share =

@@ -34,6 +34,9 @@ class LearningRun {
   // Whether they are short for them: the mark of lines that clause learning decides (miters of
   // two implementations, counts), where parities teach it clauses several times as long.
   bool learns_short_clauses() const;
+  // Whether enough of them are known (the limits say how many) and they are not short: the mark
+  // of lines that clause learning does not decide, such as parity miters.
+  bool learns_clauses_longer_than_short() const;
   // Whether they are shorter still, at any point of the search: the mark of lines that clause
   // learning decides, which parity miters' clauses never reach.
   bool learns_deciding_clauses() const;
