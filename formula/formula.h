@@ -24,6 +24,10 @@
 //     learning_search.h/cpp  the search, run whole or in turns, and the first true assignment
 //     encode.h/cpp         the program as clauses
 //     solver.h/cpp         the solver, quiet and stopped by a deadline or a cancel flag
+//     equivalence_sweep.h/cpp  a miter's equal gates proved and merged before the search
+//     gate_graph.h/cpp     the program as hashed "and" and xor gates, and back to a program
+//     signatures.h/cpp     the gates' values on random assignments, and their classes
+//     cut_simulation.h/cpp two gates compared on every value of the cut their cones meet at
 //   search.h/cpp the policy: search_assignments, and which search decides a program
 //   outcome.h    what a search settles, and the saturating counts it is kept in
 //
