@@ -319,10 +319,11 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
     // The plain bound only once the learnt clauses show that the learning search is not the
     // one that decides the line: a multiplexer tree's miter, which it decides in its second
     // turn, has a sweep of 0.6 ms, which the bound would have given it after the first.
-    const double plain = learning.learns_clauses_longer_than_short()
-                             ? static_cast<double>(plain_sweep_words(program)) /
-                                   std::max(words_per_nanosecond, limits::kPlainWordsPerNanosecond)
-                             : 0;
+    const bool bounded = learning.learns_clauses_longer_than_short();
+    const auto plain_words = static_cast<double>(plain_sweep_words(program));
+    const double plain =
+        bounded ? plain_words / std::max(words_per_nanosecond, limits::kPlainWordsPerNanosecond)
+                : 0;
     if (rest_wrong || sweep_rest(walk, swept, reach_base, plain) == 0) {
       const Clock::time_point start = Clock::now();
       if (auto learned = learning.run_until(start + turn, until_idle)) return *learned;
@@ -341,10 +342,16 @@ SearchOutcome take_turns(const Program& program, const std::vector<Conjunct>& co
             : sweep_turn_share(learning) * learnt_time - swept_time;
     const double rest = sweep_rest(walk, swept, reach_base, plain);
     const double time = std::max(due, rest);
-    // A rest is never less than a first budget: below it a turn is mostly setting up a slice, and
-    // a rest that the plain bound makes tiny would pass nothing, turn after turn.
-    const double words = std::max(std::max(time, 1.0) * words_per_nanosecond,
-                                  rest > 0 ? static_cast<double>(limits::kSweepBudget) : 0.0);
+    // A rest is never less than a first budget (below it a turn is mostly setting up a slice)
+    // and, under the plain bound, never less than the words of the unpassed blocks: the bound's
+    // rate is a floor, and where the machine is slower than it (under a sanitizer, or loaded), a
+    // rest of its time would pass a sliver of what is left, turn after turn.
+    const double rest_words =
+        rest <= 0
+            ? 0
+            : std::max(static_cast<double>(limits::kSweepBudget),
+                       bounded ? limits::kSweepRestMargin * plain_words * (1 - walk.done()) : 0.0);
+    const double words = std::max(std::max(time, 1.0) * words_per_nanosecond, rest_words);
     const std::uint64_t given = words < 0x1p63 ? static_cast<std::uint64_t>(words) : UINT64_MAX;
     SweepBudget budget{given, nullptr, until_idle};
     const Clock::time_point start = Clock::now();
