@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "formula/learn/solver.h"
 #include "runtime/limits.h"
 
 namespace satsweep {

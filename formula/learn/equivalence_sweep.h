@@ -24,10 +24,11 @@
 #include "formula/learn/cut_simulation.h"
 #include "formula/learn/gate_graph.h"
 #include "formula/learn/signatures.h"
-#include "formula/learn/solver.h"
 #include "runtime/idle_threads.h"
 
 namespace satsweep {
+
+class Solver;  // solver.h, which only the sweep's own file needs
 
 // The outputs of a miter in `program`: exclusive ors whose two operands, neither constant, are
 // equal (or opposite) on limits::kMiterOutputWords words of random assignments. Each is likely
