@@ -7,11 +7,19 @@
 #   benchmark::benchmark        the micro-benchmarks (SATSWEEP_BUILD_BENCH)
 #
 # A cross build finds nothing of the host's and so builds all of them from source, as does a build
-# with SATSWEEP_FETCH_DEPENDENCIES on.
+# with SATSWEEP_FETCH_DEPENDENCIES on (a cache variable, or set in the environment of the first
+# configure).
 
 include(FetchContent)
 
-option(SATSWEEP_FETCH_DEPENDENCIES "Build every library from its source, even where it is installed" OFF)
+# Its first value may come from the environment too, so that the presets' workflows can be run
+# as they stand on a machine as if it had none of the libraries installed.
+set(satsweep_fetch_default OFF)
+if("$ENV{SATSWEEP_FETCH_DEPENDENCIES}")
+  set(satsweep_fetch_default ON)
+endif()
+option(SATSWEEP_FETCH_DEPENDENCIES "Build every library from its source, even where it is installed"
+       ${satsweep_fetch_default})
 set(satsweep_use_system TRUE)
 if(CMAKE_CROSSCOMPILING OR SATSWEEP_FETCH_DEPENDENCIES)
   set(satsweep_use_system FALSE)

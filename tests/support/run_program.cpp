@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -252,20 +255,66 @@ void find_nobody(ChildSetup& setup) {
   setup.gid = nobody != nullptr ? nobody->pw_gid : 65534;
 }
 
+// A copy of `program` in a folder that every user may enter, made once per program and removed
+// when the tests end. The build tree may lie under a folder that only its owner can enter (root's
+// home, anything made by mktemp -d), where "nobody" could not reach the program to start it.
+class ReachableCopies {
+  static constexpr std::filesystem::perms kOpenToAll =
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+      std::filesystem::perms::others_exec;
+
+ public:
+  ~ReachableCopies() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const std::string& of(const std::string& program) {
+    const auto known = copies_.find(program);
+    if (known != copies_.end()) return known->second;
+    namespace fs = std::filesystem;
+    if (dir_.empty()) dir_ = make_open_dir();
+    const fs::path copy = dir_ / std::to_string(copies_.size()) / fs::path(program).filename();
+    fs::create_directory(copy.parent_path());
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy.parent_path(), kOpenToAll);
+    fs::permissions(copy, kOpenToAll);
+    return copies_.emplace(program, copy.string()).first->second;
+  }
+
+ private:
+  static std::filesystem::path make_open_dir() {
+    std::string name =
+        (std::filesystem::temp_directory_path() / "satsweep-program-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) throw_errno("mkdtemp " + name);
+    std::filesystem::permissions(name, kOpenToAll);
+    return name;
+  }
+
+  std::filesystem::path dir_;
+  std::map<std::string, std::string> copies_;
+};
+
+const std::string& reachable_copy(const std::string& program) {
+  static ReachableCopies copies;
+  return copies.of(program);
+}
+
 // Forks and executes the program with `out.write` as its standard output and `err_write` as its
 // standard error, both closed here afterwards.
 pid_t start_child(const std::string& program, const RunOptions& options, Pipe& out,
                   int& err_write) {
   ChildSetup setup;
   setup.dir = options.working_dir.string();
-  std::vector<std::string> argv_text{program};
+  if (options.unprivileged) find_nobody(setup);
+  std::vector<std::string> argv_text{setup.drop_to_nobody ? reachable_copy(program) : program};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   for (std::string& arg : argv_text) setup.argv.push_back(arg.data());
   setup.argv.push_back(nullptr);
   setup.file_size_limit = options.file_size_limit;
   setup.address_space_limit = options.address_space_limit;
   setup.ignored_signals = options.ignored_signals;
-  if (options.unprivileged) find_nobody(setup);
   setup.set_cpus = !options.cpus.empty();
   CPU_ZERO(&setup.cpus);
   for (int cpu : options.cpus) CPU_SET(cpu, &setup.cpus);

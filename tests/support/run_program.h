@@ -50,7 +50,8 @@ struct RunOptions {
   std::uint64_t file_size_limit = 0;
   std::uint64_t address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
   // Run as the unprivileged user "nobody" when this process is root, so that file permissions
-  // apply; any other user already has them applied.
+  // apply; any other user already has them applied. "nobody" then runs a copy of the program
+  // in a folder that everyone may enter, wherever the build tree lies.
   bool unprivileged = false;
   // The CPUs the program may run on (its affinity mask, set before it starts); empty for those
   // of this process.
