@@ -1,5 +1,6 @@
 #include "driver/line_steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <istream>
@@ -12,6 +13,7 @@
 
 #include "platform/text_mode.h"
 #include "runtime/limits.h"
+#include "runtime/release.h"
 
 namespace satsweep {
 namespace {
@@ -40,6 +42,114 @@ bool within_memory(Step&& step) {
   return false;
 }
 
+// How a piece of a line ended.
+enum class PieceEnd {
+  kLineFeed,  // consumed, not stored
+  kInputEnd,
+  kFull,  // the room ran out first
+};
+
+// Extracts the bytes up to the next line feed into `to`, at most `capacity` - 1 of them (the
+// stream writes a zero after them); `stored` says how many.
+PieceEnd read_piece(std::istream& input, char* to, std::size_t capacity, std::size_t& stored) {
+  input.getline(to, static_cast<std::streamsize>(capacity));
+  const auto extracted = static_cast<std::size_t>(input.gcount());
+  if (input.eof()) {
+    stored = extracted;
+    return PieceEnd::kInputEnd;
+  }
+  if (input.fail()) {
+    input.clear(input.rdstate() & ~std::ios::failbit);
+    stored = extracted;
+    return PieceEnd::kFull;
+  }
+  stored = extracted - 1;
+  return PieceEnd::kLineFeed;
+}
+
+// One line read in pieces: a short one in a single piece on the stack, a long one straight into
+// its buffer, which grows by doubling within the room the line is given (see read_line). With
+// badbit among the stream's exceptions, an allocation that fails inside the stream comes out as
+// itself instead of ending the input quietly.
+class LineReader {
+  static constexpr std::size_t kFirstPiece = 256;
+
+ public:
+  LineReader(std::istream& input, std::string& line, ReadRoom& room)
+      : input_(input), line_(line), room_(room) {}
+
+  ReadResult read() {
+    char first[kFirstPiece];
+    std::size_t stored = 0;
+    const PieceEnd end = read_piece(input_, first, sizeof first, stored);
+    if (end == PieceEnd::kInputEnd && stored == 0) return ReadResult::kEnd;
+    while (!within_memory([&] { line_.assign(first, stored); })) {
+      if (!may_try_again()) return result_of_shortage();
+    }
+    if (end == PieceEnd::kFull) {
+      for (;;) {
+        const std::size_t old = line_.size();
+        const std::size_t piece = std::max(old, limits::kInputPiece);
+        if (!within_room(piece)) return result_of_shortage();
+        const std::size_t room = line_.size() - old;
+        if (read_piece(input_, line_.data() + old, room + 1, stored) != PieceEnd::kFull) {
+          line_.resize(old + stored);
+          break;
+        }
+        line_.resize(old + stored);
+      }
+    }
+    within_memory([&] { fit_buffer(line_); });  // fitting only saves room; the line is whole
+    return ReadResult::kLine;
+  }
+
+ private:
+  // Makes `line_` longer by at most `wanted` bytes (zeros, to be read over), as far as the room
+  // allows, and by at least one; waits alone where the room or memory runs out beside others.
+  // False when memory does not suffice alone, or the run stopped. `wanted` is at least one.
+  bool within_room(std::size_t wanted) {
+    for (;;) {
+      std::size_t more = wanted;
+      if (!alone_) {
+        const std::size_t room = room_.weight();
+        alone_ = room == SIZE_MAX;
+        if (!alone_ && line_.size() >= room) {
+          if (!wait_alone()) return false;
+          continue;
+        }
+        if (!alone_) more = std::min(more, room - line_.size());
+      }
+      const std::size_t old = line_.size();
+      if (within_memory([&] { line_.resize(old + more); })) return true;
+      if (!may_try_again()) return false;
+    }
+  }
+
+  // Memory did not suffice: alone, that is the line's shortage; beside others, the line waits
+  // to be alone and tries again. False when it may not.
+  bool may_try_again() {
+    short_of_memory_ = alone_;
+    return !alone_ && wait_alone();
+  }
+
+  bool wait_alone() {
+    stopped_ = !room_.wait_alone();
+    alone_ = !stopped_;
+    return alone_;
+  }
+
+  ReadResult result_of_shortage() const {
+    return short_of_memory_ && !stopped_ ? ReadResult::kOutOfMemory : ReadResult::kEnd;
+  }
+
+  std::istream& input_;
+  std::string& line_;
+  ReadRoom& room_;
+  bool alone_ = false;
+  bool stopped_ = false;
+  bool short_of_memory_ = false;
+};
+
 // Throws std::bad_alloc or std::length_error when memory does not suffice.
 void decide_and_format(AssignmentSearch search, std::vector<std::int32_t>& values,
                        std::string& line) {
@@ -64,21 +174,25 @@ void decide_and_format(AssignmentSearch search, std::vector<std::int32_t>& value
 
 }  // namespace
 
+ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room) {
+  return LineReader(input, line, room).read();
+}
+
 ReadResult read_line(std::istream& input, std::string& line) {
-  bool ended = false;
-  // With badbit among the stream's exceptions, an allocation that fails inside getline comes out
-  // as itself instead of ending the input quietly.
-  const bool read = within_memory([&] {
-    ended = !std::getline(input, line);
-    if (!ended) fit_buffer(line);
-  });
-  if (!read) return ReadResult::kOutOfMemory;
-  return ended ? ReadResult::kEnd : ReadResult::kLine;
+  NoReadBound alone;
+  return read_line(input, line, alone);
+}
+
+bool try_decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values,
+                      std::string& line) {
+  // The entry is appended only once the decision is made, into room reserved first: a shortage
+  // leaves the line as it was read.
+  return within_memory([&] { decide_and_format(search, values, line); });
 }
 
 bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, std::string& line) {
-  if (within_memory([&] { decide_and_format(search, values, line); })) return true;
-  line = std::string();
+  if (try_decide_entry(search, values, line)) return true;
+  release(line);
   return false;
 }
 

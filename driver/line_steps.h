@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/batch.h"
+#include "driver/pipeline.h"
 
 namespace satsweep {
 
@@ -16,7 +17,13 @@ enum class ReadResult {
 };
 
 // Reads the next line into `line`, reusing its buffer. A long line leaves no more than a little
-// spare room in the buffer, so that the room an entry needs is there and nothing is doubled.
+// spare room in the buffer, so that the room an entry needs is there and nothing is doubled. A
+// line that outgrows `room` waits to be alone before it grows on, and one that memory does not
+// suffice for beside other lines waits to be alone and tries again: it is out of memory only
+// alone. A run that stops meanwhile reads as the end.
+ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room);
+
+// As above, with nothing beside the line.
 ReadResult read_line(std::istream& input, std::string& line);
 
 // Decides `line` and turns the buffer into its entry, the report's three lines: the line as read,
@@ -25,6 +32,11 @@ ReadResult read_line(std::istream& input, std::string& line);
 // between lines. False when memory does not suffice for the line: then `line` is emptied, and
 // what the search had built is gone.
 bool decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values, std::string& line);
+
+// As decide_entry, but a line that memory does not suffice for is kept as read, to be decided
+// again.
+bool try_decide_entry(AssignmentSearch search, std::vector<std::int32_t>& values,
+                      std::string& line);
 
 // Hands `entry` to the report in one write and flushes it; false when the report failed.
 bool commit_entry(std::ostream& report, const std::string& entry);

@@ -9,8 +9,10 @@
 
 #include "driver/line_steps.h"
 #include "driver/pipeline.h"
+#include "platform/cpus.h"
 #include "runtime/error_line.h"
 #include "runtime/limits.h"
+#include "runtime/release.h"
 #include "runtime/shared_work.h"
 
 namespace satsweep {
@@ -21,6 +23,8 @@ struct LineSlot {
   std::string text;
   std::vector<std::int32_t> values;
   bool out_of_memory = false;
+  // Memory did not suffice beside other lines: the line is kept as read, to be decided alone.
+  bool short_of_memory = false;
   std::uint64_t error_lines = 0;  // what the decision wrote, held back until its turn
 };
 
@@ -38,13 +42,15 @@ class ParallelBatch {
 
   BatchOutcome run() {
     const PipelineSteps steps{
-        [this](std::size_t s) { return read(slots_[s]); },
+        [this](std::size_t s, ReadRoom& room) { return read(slots_[s], room); },
         [this](std::size_t s, const std::atomic<bool>&) { decide(slots_[s]); },
-        [this](std::size_t s) { return commit(slots_[s]); }, [this] { write_entries(); },
-        [this] { return input_over_ || input_.eof() || input_.rdbuf()->in_avail() < 0; }};
+        [this](std::size_t s) { return commit(slots_[s]); },
+        [this] { write_entries(); },
+        [this] { return input_over_ || input_.eof() || input_.rdbuf()->in_avail() < 0; },
+        [this](std::size_t s) { return slots_[s].short_of_memory; }};
     install_shared_work(&shared_);
     try {
-      run_pipeline({workers_, slots_.size(), limits::kWindowBytes, reads_wait_}, steps, &shared_);
+      run_pipeline({workers_, slots_.size(), window(), reads_wait_}, steps, &shared_);
     } catch (...) {
       install_shared_work(nullptr);
       throw;
@@ -54,22 +60,35 @@ class ParallelBatch {
   }
 
  private:
+  static std::size_t window() {
+    const std::uint64_t share = memory_limit() / limits::kWindowShareOfLimit;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(limits::kWindowBytes, share));
+  }
+
   // After a line that memory did not suffice for, nothing more is read: the run stops there.
-  std::optional<std::size_t> read(LineSlot& slot) {
+  std::optional<std::size_t> read(LineSlot& slot, ReadRoom& room) {
     if (input_over_) return std::nullopt;
-    const ReadResult result = read_line(input_, slot.text);
+    const ReadResult result = read_line(input_, slot.text, room);
     if (result == ReadResult::kEnd) return std::nullopt;
     slot.out_of_memory = result == ReadResult::kOutOfMemory;
+    slot.short_of_memory = false;
     slot.error_lines = 0;
     input_over_ = slot.out_of_memory;
     return slot.text.size();
   }
 
+  // A line that memory does not suffice for beside others is decided once more alone before its
+  // turn (the pipeline's decide_again_alone); only what that decision wrote counts, so its error
+  // lines are written once. Short of memory alone, the line is out of memory.
   void decide(LineSlot& slot) {
     if (slot.out_of_memory) return;
+    const bool again = slot.short_of_memory;
     const ErrorLineCapture capture;
-    slot.out_of_memory = !decide_entry(search_, slot.values, slot.text);
+    const bool decided = try_decide_entry(search_, slot.values, slot.text);
     slot.error_lines = capture.lines();
+    slot.short_of_memory = !decided && !again;
+    slot.out_of_memory = !decided && again;
+    if (slot.out_of_memory) release(slot.text);
   }
 
   // The error lines of a line, then its entry, as the batch on one thread writes them. The lines
@@ -81,14 +100,15 @@ class ParallelBatch {
   // output is the null device, or failed) are only counted, so they hold nothing back.
   bool commit(LineSlot& slot) {
     if (slot.error_lines != 0) hold_error_lines(slot.error_lines);
-    if (slot.out_of_memory) {
+    if (slot.out_of_memory || slot.short_of_memory) {
+      release(slot.text);
       outcome_.out_of_memory = outcome_.lines + 1;
       return false;
     }
     ++outcome_.lines;
     if (!outcome_.report_failed && !hold_entry(slot.text)) outcome_.report_failed = true;
     count_lines_done(lines_done_, outcome_.lines);
-    if (slot.text.capacity() > limits::kKeptBufferBytes) slot.text = std::string();
+    if (slot.text.capacity() > limits::kKeptBufferBytes) release(slot.text);
     return true;
   }
 

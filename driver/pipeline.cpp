@@ -98,29 +98,36 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
         steps_(steps),
         shared_(shared),
         decided_(limits.max_items),
+        deciding_(limits.workers),
         weight_(limits.max_items) {}
 
   void run() EXCLUDES(error_mutex_, threads_mutex_);
 
  private:
+  class ReaderRoom;
+
   bool start_worker() EXCLUDES(threads_mutex_);
   void hand_out() EXCLUDES(threads_mutex_);
   std::vector<std::thread> close_starts() EXCLUDES(threads_mutex_);
-  void work();
+  void work(std::size_t worker);
   bool claim(std::uint64_t& item, std::uint64_t& count);
+  bool claim_to_decide(std::size_t worker, std::uint64_t& item, std::uint64_t& count);
   void decide(std::uint64_t item);
-  void decide_run(std::uint64_t item, std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) decide(item + i);
-  }
+  void decide_claimed(std::size_t worker, std::uint64_t item, std::uint64_t count);
   bool light(std::uint64_t item) const {
     return weight_[slot_of(item)].load(std::memory_order_relaxed) <= limits::kLightLine;
   }
   bool take_reader_turn();
-  void read_run();
-  bool admit(std::size_t weight);
+  void read_run(std::size_t worker);
+  void publish_reads();
+  bool lone_worker_leaves_items_waiting() const;
+  template <typename Admitted>
+  bool admit(std::size_t worker, Admitted admitted_now);
   bool admitted(std::size_t weight, std::uint64_t read, std::size_t unpublished_weight) const;
   bool is_decided(std::uint64_t item) const;
   void commit_in_order();
+  void decide_alone(std::uint64_t item);
+  bool no_worker_deciding() const;
   void publish_commits(std::uint64_t committed, std::size_t& freed);
   void end_commits() {
     if (steps_.end_commits) steps_.end_commits();
@@ -130,7 +137,7 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void fail(std::exception_ptr error) EXCLUDES(error_mutex_);
   void stop();
 
-  bool may_claim() const { return claimed_.load() < read_.load(); }
+  bool may_claim() const { return !alone_.load() && claimed_.load() < read_.load(); }
   bool may_read() const {
     return !reading_.load() && !input_over_.load() &&
            read_.load() - committed_.load() < limits_.max_items;
@@ -150,6 +157,9 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
     std::atomic<bool> set{false};
   };
   std::vector<Flag> decided_;  // per slot
+  // Per worker: it is deciding items it claimed. Set before it looks at alone_, which the
+  // committer sets before it looks at these, so that one of the two always sees the other.
+  std::vector<Flag> deciding_;
   // Per slot; atomic because a worker that looks at the items after the one it claims may read a
   // slot that the reader is filling again, when another worker claimed those items first.
   std::vector<std::atomic<std::size_t>> weight_;
@@ -160,9 +170,15 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   alignas(kLine) std::atomic<bool> reading_{false};  // the reader's turn is taken
   std::atomic<bool> input_over_{false};
   std::atomic<bool> stop_{false};
-  Bed idle_;    // workers with nothing to claim, read or help with
-  Bed admit_;   // the reader, waiting for room for the item it read
-  Bed commit_;  // the committer, waiting for the oldest item in flight
+  // The committer decides an item again with no other decision beside it: nothing is claimed.
+  alignas(kLine) std::atomic<bool> alone_{false};
+  std::atomic<std::size_t> threads_running_{0};
+  // The reader's own, between two publications (only the thread with the reader's turn).
+  std::uint64_t next_ = 0;              // items read
+  std::size_t unpublished_weight_ = 0;  // of the items read and not yet published
+  Bed idle_;                            // workers with nothing to claim, read or help with
+  Bed admit_;                           // the reader, waiting for room for the item it read
+  Bed commit_;  // the committer, waiting for the oldest item in flight or for decisions to end
   Mutex error_mutex_;
   std::exception_ptr error_ GUARDED_BY(error_mutex_);
   // Workers are started as work comes, not all at once: a short file needs few of them, and
@@ -182,7 +198,7 @@ bool Pipeline::start_worker() {
   std::thread worker;
   platform::with_ending_signals_blocked([&] {
     try {
-      worker = std::thread([this] { work(); });
+      worker = std::thread([this, index = threads_.size()] { work(index); });
     } catch (const std::exception&) {
       // As many workers as the system gives.
     }
@@ -190,6 +206,7 @@ bool Pipeline::start_worker() {
   const bool started = worker.joinable();
   if (started) {
     threads_.push_back(std::move(worker));  // within the room reserved at the start
+    threads_running_.store(threads_.size());
   } else {
     starts_closed_ = true;
   }
@@ -253,6 +270,23 @@ bool Pipeline::claim(std::uint64_t& item, std::uint64_t& count) {
   return false;
 }
 
+// As claim, for `worker` to decide the items: none is taken while the committer decides one
+// alone, and one taken as that began waits for it to end.
+bool Pipeline::claim_to_decide(std::size_t worker, std::uint64_t& item, std::uint64_t& count) {
+  std::atomic<bool>& deciding = deciding_[worker].set;
+  deciding.store(true);
+  if (!alone_.load() && claim(item, count)) return true;
+  deciding.store(false);
+  if (alone_.load()) commit_.wake_one();
+  return false;
+}
+
+void Pipeline::decide_claimed(std::size_t worker, std::uint64_t item, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) decide(item + i);
+  deciding_[worker].set.store(false);
+  if (alone_.load()) commit_.wake_one();
+}
+
 void Pipeline::decide(std::uint64_t item) {
   steps_.decide(slot_of(item), stop_);
   decided_[slot_of(item)].set.store(true);
@@ -273,70 +307,102 @@ bool Pipeline::admitted(std::size_t weight, std::uint64_t read,
   return in_flight <= limits_.max_weight && weight <= limits_.max_weight - in_flight;
 }
 
-// Waits for room for an item just read, every item before it published, deciding published items
+// Waits, every item read before published, until `admitted_now` holds, deciding published items
 // meanwhile: with a single worker nobody else would. False when the run stopped.
-bool Pipeline::admit(std::size_t weight) {
+template <typename Admitted>
+bool Pipeline::admit(std::size_t worker, Admitted admitted_now) {
   for (;;) {
     if (stop_.load()) return false;
-    if (admitted(weight, read_.load(), 0)) return true;
+    if (admitted_now()) return true;
     std::uint64_t item = 0;
     std::uint64_t count = 0;
-    if (claim(item, count)) {
-      decide_run(item, count);
+    if (claim_to_decide(worker, item, count)) {
+      decide_claimed(worker, item, count);
       continue;
     }
-    admit_.sleep_until(
-        [&] { return stop_.load() || admitted(weight, read_.load(), 0) || may_claim(); });
+    admit_.sleep_until([&] { return stop_.load() || admitted_now() || may_claim(); });
   }
+}
+
+// The room of the item the reader is reading: the window less what is in flight before it.
+class Pipeline::ReaderRoom final : public ReadRoom {
+ public:
+  ReaderRoom(Pipeline& pipeline, std::size_t worker) : pipeline_(pipeline), worker_(worker) {}
+
+  std::size_t weight() const override {
+    const Pipeline& p = pipeline_;
+    if (p.next_ == p.committed_.load()) return SIZE_MAX;
+    const std::size_t in_flight = p.weight_in_flight_.load() + p.unpublished_weight_;
+    return in_flight < p.limits_.max_weight ? p.limits_.max_weight - in_flight : 0;
+  }
+
+  bool wait_alone() override {
+    Pipeline& p = pipeline_;
+    p.publish_reads();
+    return p.admit(worker_, [&p] { return p.read_.load() == p.committed_.load(); });
+  }
+
+ private:
+  Pipeline& pipeline_;
+  std::size_t worker_;
+};
+
+void Pipeline::publish_reads() {
+  if (next_ == read_.load()) return;
+  weight_in_flight_.fetch_add(unpublished_weight_);
+  unpublished_weight_ = 0;
+  read_.store(next_);
+  hand_out();
+}
+
+// A read may wait for its writer for as long as the writer likes; the only worker must not wait
+// there while items it read wait to be decided, when no other thread can be started to take them.
+bool Pipeline::lone_worker_leaves_items_waiting() const {
+  return limits_.reads_wait && threads_running_.load() <= 1 && next_ > claimed_.load();
 }
 
 // Reads items while there are slots for them and fewer than a few per worker wait to be claimed,
 // publishing them as they are admitted (limits::kReadsPerPublish at a time where reads never
 // wait, and always before waiting for room), then hands the turn on.
-void Pipeline::read_run() {
+void Pipeline::read_run(std::size_t worker) {
   const std::uint64_t enough_waiting = 2 * limits_.workers;
   const std::uint64_t per_publish = limits_.reads_wait ? 1 : limits::kReadsPerPublish;
-  std::uint64_t next = read_.load();  // only the reader writes read_
-  std::size_t unpublished_weight = 0;
-  const auto publish = [&] {
-    if (next == read_.load()) return;
-    weight_in_flight_.fetch_add(unpublished_weight);
-    unpublished_weight = 0;
-    read_.store(next);
-    hand_out();
-  };
-  while (!stop_.load() && next - committed_.load() < limits_.max_items &&
-         next - claimed_.load() < enough_waiting) {
-    const std::optional<std::size_t> weight = steps_.read(slot_of(next));
+  next_ = read_.load();  // only the reader writes read_
+  unpublished_weight_ = 0;
+  ReaderRoom room(*this, worker);
+  while (!stop_.load() && next_ - committed_.load() < limits_.max_items &&
+         next_ - claimed_.load() < enough_waiting && !lone_worker_leaves_items_waiting()) {
+    const std::optional<std::size_t> weight = steps_.read(slot_of(next_), room);
     if (!weight) {
-      publish();
+      publish_reads();
       input_over_.store(true);
       commit_.wake_one();
       break;
     }
-    if (!admitted(*weight, next, unpublished_weight)) {
-      publish();
-      if (!admit(*weight)) break;
+    if (!admitted(*weight, next_, unpublished_weight_)) {
+      publish_reads();
+      const std::size_t w = *weight;
+      if (!admit(worker, [&] { return admitted(w, read_.load(), 0); })) break;
     }
-    weight_[slot_of(next)].store(*weight, std::memory_order_relaxed);
-    decided_[slot_of(next)].set.store(false);
-    unpublished_weight += *weight;
-    ++next;
-    if (next - read_.load() >= per_publish) publish();
+    weight_[slot_of(next_)].store(*weight, std::memory_order_relaxed);
+    decided_[slot_of(next_)].set.store(false);
+    unpublished_weight_ += *weight;
+    ++next_;
+    if (next_ - read_.load() >= per_publish) publish_reads();
   }
-  publish();
+  publish_reads();
   reading_.store(false);
   idle_.wake_one();
 }
 
 // A worker lives until the run stops: once the input is over it may still help with the last
 // items' decisions.
-void Pipeline::work() {
+void Pipeline::work(std::size_t worker) {
   try {
     while (!stop_.load()) {
       std::uint64_t item = 0;
       std::uint64_t count = 0;
-      if (claim(item, count)) {
+      if (claim_to_decide(worker, item, count)) {
         // While work is left (items to claim, or to read: this item may be slow) and nobody
         // looks for it, the thread that took an item wakes or starts the next, as the reader
         // does for the items it publishes: a thread still looking takes them without a wake-up.
@@ -344,9 +410,9 @@ void Pipeline::work() {
         // bytes, whole runs: 2.2 s on 15 CPUs against 0.13 s now, 0.19 s on one; 120,000 lines
         // writing error lines into a pipe, 8 CPUs, 0.60 s against 0.39 s).
         if (may_claim() || may_read()) hand_out();
-        decide_run(item, count);
+        decide_claimed(worker, item, count);
       } else if (take_reader_turn()) {
-        read_run();
+        read_run(worker);
       } else if (shared_ == nullptr || !shared_->help()) {
         idle_.sleep_until([&] { return stop_.load() || may_claim() || may_read() || has_tasks(); },
                           shared_);
@@ -374,6 +440,9 @@ void Pipeline::commit_in_order() {
     std::size_t freed = 0;
     bool go_on = true;
     while (go_on && is_decided(head)) {
+      if (steps_.decide_again_alone && steps_.decide_again_alone(slot_of(head))) {
+        decide_alone(head);
+      }
       go_on = steps_.commit(slot_of(head));
       freed += weight_[slot_of(head)].load(std::memory_order_relaxed);
       ++head;
@@ -393,6 +462,24 @@ void Pipeline::commit_in_order() {
   stop();
 }
 
+// No item is claimed from now on; once the decisions under way have ended, `item` is decided
+// again here, and then the others may go on.
+void Pipeline::decide_alone(std::uint64_t item) {
+  alone_.store(true);
+  commit_.sleep_until([&] { return stop_.load() || no_worker_deciding(); });
+  if (!stop_.load()) steps_.decide(slot_of(item), stop_);
+  alone_.store(false);
+  idle_.wake_all();
+  admit_.wake_all();
+}
+
+bool Pipeline::no_worker_deciding() const {
+  for (const Flag& deciding : deciding_) {
+    if (deciding.set.load()) return false;
+  }
+  return true;
+}
+
 void Pipeline::publish_commits(std::uint64_t committed, std::size_t& freed) {
   weight_in_flight_.fetch_sub(freed);
   freed = 0;
@@ -406,7 +493,8 @@ void Pipeline::publish_commits(std::uint64_t committed, std::size_t& freed) {
 bool Pipeline::read_first() {
   if (!steps_.input_over) return false;
   reading_.store(true);
-  const std::optional<std::size_t> weight = steps_.read(slot_of(0));
+  NoReadBound room;
+  const std::optional<std::size_t> weight = steps_.read(slot_of(0), room);
   const bool over = !weight || steps_.input_over();
   if (weight) {
     weight_[slot_of(0)].store(*weight, std::memory_order_relaxed);
@@ -424,8 +512,9 @@ bool Pipeline::read_first() {
 }
 
 void Pipeline::run_serially(bool first_read) {
+  NoReadBound room;
   for (bool read = first_read;; read = false) {
-    if (!read && !steps_.read(0)) return;
+    if (!read && !steps_.read(0, room)) return;
     steps_.decide(0, stop_);
     const bool go_on = steps_.commit(0);
     end_commits();

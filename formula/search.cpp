@@ -78,6 +78,7 @@
 #include "formula/text/substitute.h"
 #include "runtime/error_line.h"
 #include "runtime/limits.h"
+#include "runtime/release.h"
 #include "runtime/shared_work.h"
 
 namespace satsweep {
@@ -459,7 +460,7 @@ void search_assignments_with(const SearchOptions& options, std::vector<std::int3
     return;
   }
   fixed_text.reset();  // the program is all that is needed now
-  text = std::string();
+  release(text);
   const bool first_true = program.errors_per_evaluation > 0;
   write_error_lines_and_flag(search_program(program, first_true, options),
                              program.errors_per_evaluation, flag);

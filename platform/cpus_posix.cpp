@@ -21,13 +21,13 @@ std::uint64_t soft_limit(int resource, std::uint64_t unlimited) {
   return limit.rlim_cur;
 }
 
-// The smaller of the limits on the address space (ulimit -v) and on the data segment (ulimit -d,
-// which counts every private writable mapping, stacks and allocator arenas among them).
+}  // namespace
+
+// The limit on the address space (ulimit -v) and that on the data segment (ulimit -d, which
+// counts every private writable mapping, stacks and allocator arenas among them).
 std::uint64_t memory_limit() {
   return std::min(soft_limit(RLIMIT_AS, UINT64_MAX), soft_limit(RLIMIT_DATA, UINT64_MAX));
 }
-
-}  // namespace
 
 // A mask of a fixed size fails with EINVAL on a kernel configured for more CPUs, so the size is
 // doubled until the kernel accepts it.
@@ -49,7 +49,7 @@ std::size_t usable_cpus() {
 std::size_t threads_for(std::size_t cpus) {
   const std::uint64_t limit = memory_limit();
   if (limit == UINT64_MAX) return cpus;
-  const std::uint64_t fit = limit / 4 / kLimitedStackBytes;
+  const std::uint64_t fit = limit / limits::kThreadShareOfLimit / kLimitedStackBytes;
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 1, cpus));
 }
 
@@ -65,6 +65,9 @@ void fit_threads_to_memory_limit() {
   const std::uint64_t own = limit / limits::kArenaShareOfLimit / limits::kArenaBytes;
   const std::uint64_t threads = threads_for(usable_cpus());
   mallopt(M_ARENA_MAX, static_cast<int>(1 + std::min(own, threads)));
+#endif
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(limits::kMappedBlockBytes));
 #endif
   pthread_attr_t defaults;
   if (pthread_getattr_default_np(&defaults) != 0) return;

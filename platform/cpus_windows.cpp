@@ -19,6 +19,8 @@ std::size_t usable_cpus() {
 
 std::size_t threads_for(std::size_t cpus) { return cpus; }
 
+std::uint64_t memory_limit() { return UINT64_MAX; }
+
 void fit_threads_to_memory_limit() {}
 
 }  // namespace satsweep

@@ -352,6 +352,15 @@ inline constexpr int kSpinsBeforeSleep = 64;
 // with stacks of 24 KiB.
 inline constexpr std::size_t kThreadStackBytes = std::size_t{1} << 20;
 
+// The share of a memory limit that the threads' stacks may take, and that the lines read ahead
+// may (a window smaller than kWindowBytes): what a run on several CPUs holds beside the line it
+// decides, and a run on one CPU does not, stays a small part of the limit. Under a limit too small
+// for a second thread's stack, the lines are decided as on one CPU. Six lines of 1.9 MB needed
+// 24.4 MB of address space on one CPU; with a quarter of the limit for stacks and the whole window
+// they needed 28.3 MB on 2 CPUs and 29.5 MB on 5.
+inline constexpr std::uint64_t kThreadShareOfLimit = 16;
+inline constexpr std::uint64_t kWindowShareOfLimit = 16;
+
 // Bytes of address space the allocator reserves for an arena of a thread's own (glibc's heaps are
 // 64 MiB), and the share of a memory limit that such reservations may take: past it the threads
 // share the allocator's first arena, so that a line that fits in the rest of the limit on one CPU
@@ -360,6 +369,14 @@ inline constexpr std::size_t kThreadStackBytes = std::size_t{1} << 20;
 // CPU on 8 CPUs (259 to 266 ms against 12.9) and three times the wall time.
 inline constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kArenaShareOfLimit = 16;
+
+// Bytes. Under a memory limit, a block this large or larger is mapped on its own and goes back to
+// the system when it is freed. Left to itself the allocator raises this bound to the largest
+// block freed so far (up to 32 MiB), and from then on takes such blocks from its heap, whose free
+// room no later mapping can use: six lines of 1.9 MB, decided side by side on 2 CPUs, needed
+// 30.6 MB of address space against 24.4 MB on one CPU, where the blocks of each line are freed
+// before the next line's are taken.
+inline constexpr std::size_t kMappedBlockBytes = std::size_t{128} << 10;
 
 // --- the progress line on a terminal (driver/progress_line.cpp) ------------------------------
 

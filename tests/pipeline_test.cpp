@@ -45,9 +45,12 @@ class FakeInput {
   }
 
   PipelineSteps steps() {
-    return {[this](std::size_t slot) { return read(slot); },
+    return {[this](std::size_t slot, ReadRoom&) { return read(slot); },
             [this](std::size_t slot, const std::atomic<bool>&) { decide(slot); },
-            [this](std::size_t slot) { return commit(slot); }, [this] { end_commits(); }, nullptr};
+            [this](std::size_t slot) { return commit(slot); },
+            [this] { end_commits(); },
+            nullptr,
+            nullptr};
   }
 
   std::vector<std::size_t> weights;
@@ -196,7 +199,7 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
   bool waited_in_vain = false;
   std::size_t reads = 0;
   std::vector<std::size_t> item_of(4);
-  const PipelineSteps steps{[&](std::size_t slot) -> std::optional<std::size_t> {
+  const PipelineSteps steps{[&](std::size_t slot, ReadRoom&) -> std::optional<std::size_t> {
                               if (reads == 2) return std::nullopt;
                               item_of[slot] = reads++;
                               return 1;
@@ -217,42 +220,52 @@ TEST(Pipeline, CommitsAnItemAsSoonAsItAndEveryEarlierOneAreDecided) {
                               first_committed = first_held;
                               changed.notify_all();
                             },
+                            nullptr,
                             nullptr};
   run_pipeline({2, 4, 10}, steps);
   EXPECT_TRUE(first_committed);
   EXPECT_FALSE(waited_in_vain);
 }
 
-// Where a read may wait for its writer (a pipe), the items read before it are published first:
-// item 1's read waits until item 0 is committed, which it never would if item 0 waited for it.
+// Where a read may wait for its writer (a pipe), the items read before it are published first,
+// and decided by some thread meanwhile: each read after the first waits until the item before it
+// is committed, which it never would if that item waited for the read. With one worker, the
+// reader is the only thread that can decide the item.
 TEST(Pipeline, PublishesTheItemsReadBeforeAReadThatMayWait) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool first_committed = false;
-  bool waited_in_vain = false;
-  std::size_t reads = 0;
-  std::vector<std::size_t> item_of(4);
-  const PipelineSteps steps{[&](std::size_t slot) -> std::optional<std::size_t> {
-                              std::unique_lock<std::mutex> lock(mutex);
-                              if (reads == 2) return std::nullopt;
-                              if (reads == 1) {
-                                waited_in_vain = !changed.wait_for(lock, std::chrono::seconds(20),
-                                                                   [&] { return first_committed; });
-                              }
-                              item_of[slot] = reads++;
-                              return 1;
-                            },
-                            [](std::size_t, const std::atomic<bool>&) {},
-                            [&](std::size_t slot) {
-                              const std::lock_guard<std::mutex> lock(mutex);
-                              if (item_of[slot] == 0) first_committed = true;
-                              changed.notify_all();
-                              return true;
-                            },
-                            nullptr, nullptr};
-  run_pipeline({2, 4, 10, true}, steps);
-  EXPECT_TRUE(first_committed);
-  EXPECT_FALSE(waited_in_vain);
+  constexpr std::size_t kItems = 4;
+  for (const std::size_t workers : {1, 2, 3}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t committed = 0;
+    bool waited_in_vain = false;
+    std::size_t reads = 0;
+    std::vector<std::size_t> item_of(8);
+    const PipelineSteps steps{
+        [&](std::size_t slot, ReadRoom&) -> std::optional<std::size_t> {
+          std::unique_lock<std::mutex> lock(mutex);
+          if (reads == kItems) return std::nullopt;
+          if (reads > 0 && !changed.wait_for(lock, std::chrono::seconds(20),
+                                             [&] { return committed == reads; })) {
+            waited_in_vain = true;
+          }
+          item_of[slot] = reads++;
+          return 1;
+        },
+        [](std::size_t, const std::atomic<bool>&) {},
+        [&](std::size_t slot) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          committed = item_of[slot] + 1;
+          changed.notify_all();
+          return true;
+        },
+        nullptr,
+        nullptr,
+        nullptr};
+    run_pipeline({workers, 8, 10, true}, steps);
+    EXPECT_EQ(committed, kItems);
+    EXPECT_FALSE(waited_in_vain);
+  }
 }
 
 }  // namespace
@@ -301,7 +314,7 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
   std::set<std::thread::id> helpers;
   std::size_t reads = 0;
   std::size_t tasks_run = 0;
-  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+  const PipelineSteps steps{[&](std::size_t, ReadRoom&) -> std::optional<std::size_t> {
                               if (reads == 1) return std::nullopt;
                               ++reads;
                               return 1;
@@ -314,7 +327,10 @@ TEST(Pipeline, IdleWorkersHelpWithOfferedTasks) {
                                 ++tasks_run;
                               });
                             },
-                            [&](std::size_t) { return true; }, nullptr, nullptr};
+                            [&](std::size_t) { return true; },
+                            nullptr,
+                            nullptr,
+                            nullptr};
   run_pipeline({4, 8, 10}, steps, &work);
   EXPECT_EQ(tasks_run, 64U);
   EXPECT_GT(helpers.size(), 1U);
@@ -329,7 +345,7 @@ TEST(Pipeline, DecidesALoneItemOnTheCallingThreadWithHelpersForItsTasks) {
   std::thread::id decider;
   std::size_t reads = 0;
   std::size_t tasks_run = 0;
-  PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+  PipelineSteps steps{[&](std::size_t, ReadRoom&) -> std::optional<std::size_t> {
                         if (reads == 1) return std::nullopt;
                         ++reads;
                         return 1;
@@ -343,7 +359,10 @@ TEST(Pipeline, DecidesALoneItemOnTheCallingThreadWithHelpersForItsTasks) {
                           ++tasks_run;
                         });
                       },
-                      [&](std::size_t) { return true; }, nullptr, nullptr};
+                      [&](std::size_t) { return true; },
+                      nullptr,
+                      nullptr,
+                      nullptr};
   steps.input_over = [&] { return reads == 1; };
   run_pipeline({4, 8, 10}, steps, &work);
   EXPECT_EQ(decider, std::this_thread::get_id());
@@ -360,7 +379,7 @@ std::size_t threads_taking_part(std::size_t items, std::chrono::microseconds pau
     const std::lock_guard<std::mutex> lock(mutex);
     threads.insert(std::this_thread::get_id());
   };
-  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+  const PipelineSteps steps{[&](std::size_t, ReadRoom&) -> std::optional<std::size_t> {
                               note_thread();
                               if (reads == items) return std::nullopt;
                               ++reads;
@@ -370,7 +389,10 @@ std::size_t threads_taking_part(std::size_t items, std::chrono::microseconds pau
                               note_thread();
                               std::this_thread::sleep_for(pause);
                             },
-                            [&](std::size_t) { return true; }, nullptr, nullptr};
+                            [&](std::size_t) { return true; },
+                            nullptr,
+                            nullptr,
+                            nullptr};
   run_pipeline({8, 64, 64}, steps);
   return threads.size();
 }
@@ -398,7 +420,7 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
   std::atomic<int> unblocked_in_workers{0};
   std::atomic<int> blocked_in_commits{0};
   std::atomic<int> reads{0};
-  const PipelineSteps steps{[&](std::size_t) -> std::optional<std::size_t> {
+  const PipelineSteps steps{[&](std::size_t, ReadRoom&) -> std::optional<std::size_t> {
                               if (reads == 20) return std::nullopt;
                               ++reads;
                               return 1;
@@ -412,7 +434,9 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
                               if (blocked_here(SIGTERM)) ++blocked_in_commits;
                               return true;
                             },
-                            nullptr, nullptr};
+                            nullptr,
+                            nullptr,
+                            nullptr};
   ASSERT_FALSE(blocked_here(SIGTERM));
   run_pipeline({3, 8, 100}, steps);
   EXPECT_EQ(unblocked_in_workers, 0);
@@ -440,12 +464,12 @@ std::size_t threads_under_limit(std::uint64_t limit) {
 }
 
 // Under a limit on the address space a run takes no more threads than their stacks of 1 MiB
-// fit in a quarter of it, and always at least one.
+// fit in a sixteenth of it, and always at least one.
 TEST(ThreadsFor, TakesFewerThreadsUnderALimitOnTheAddressSpace) {
   EXPECT_EQ(threads_under_limit(0), 64U);
   EXPECT_EQ(threads_under_limit(std::uint64_t{1} << 30), 64U);
-  EXPECT_EQ(threads_under_limit(std::uint64_t{16} << 20), 4U);
-  EXPECT_EQ(threads_under_limit(std::uint64_t{2} << 20), 1U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{64} << 20), 4U);
+  EXPECT_EQ(threads_under_limit(std::uint64_t{16} << 20), 1U);
 }
 
 }  // namespace

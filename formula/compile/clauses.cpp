@@ -11,6 +11,7 @@
 
 #include "formula/text/characters.h"
 #include "runtime/limits.h"
+#include "runtime/release.h"
 
 namespace satsweep {
 namespace {
@@ -54,7 +55,7 @@ class ClauseList {
     instructions_ += std::size_t{part.literals} + 1;
     over_ = instructions_ > most_;
     if (over_) {
-      clauses_ = {};
+      release(clauses_);
     } else {
       clauses_.push_back(part.masks);
     }

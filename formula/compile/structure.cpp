@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runtime/limits.h"
+#include "runtime/release.h"
 
 namespace satsweep {
 namespace {
@@ -146,10 +147,10 @@ NodeRef Canonicaliser::canonical_root(NodeRef root) {
     if ((flags_[i] & kLive) == 0 || absorbed(i)) continue;
     canon_[i] = (flags_[i] & kXorShape) != 0 ? canonical_xor(i) : canonical_and(i);
   }
-  flags_ = {};
+  release(flags_);
   const NodeRef r = canonical(root);
-  canon_ = {};
-  table_ = {};
+  release(canon_);
+  release(table_);
   return r;
 }
 
