@@ -33,10 +33,12 @@ namespace {
 
 // Items 0..count-1 with chosen weights; each decision sleeps a seeded random few microseconds so
 // that items finish out of order. Every observation is checked on the thread that makes it and
-// recorded under one mutex.
+// recorded under one mutex. An item heavier than the room its read is given waits to be alone,
+// as a long line does; an item in `short_first` asks, once decided, to be decided again alone.
 class FakeInput {
  public:
-  FakeInput(std::size_t count, std::size_t slots, std::uint32_t seed) : slot_item_(slots) {
+  FakeInput(std::size_t count, std::size_t slots, std::uint32_t seed)
+      : slot_item_(slots), caller_(std::this_thread::get_id()) {
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < count; ++i) {
       weights.push_back(1 + random() % 10);
@@ -45,18 +47,19 @@ class FakeInput {
   }
 
   PipelineSteps steps() {
-    return {[this](std::size_t slot, ReadRoom&) { return read(slot); },
+    return {[this](std::size_t slot, ReadRoom& room) { return read(slot, room); },
             [this](std::size_t slot, const std::atomic<bool>&) { decide(slot); },
             [this](std::size_t slot) { return commit(slot); },
             [this] { end_commits(); },
             nullptr,
-            nullptr};
+            [this](std::size_t slot) { return decide_again_alone(slot); }};
   }
 
   std::vector<std::size_t> weights;
   std::vector<int> pauses_us;
   std::size_t stop_after = SIZE_MAX;  // commit returns false for this item
   std::size_t throw_in_decide = SIZE_MAX;
+  std::set<std::size_t> short_first;
 
   std::mutex mutex;
   std::vector<std::size_t> committed;
@@ -64,16 +67,34 @@ class FakeInput {
   std::size_t reads = 0;
   std::size_t max_items_in_flight = 0;
   std::size_t max_weight_in_flight = 0;  // seen when a decision starts
+  std::size_t decided_again = 0;
   std::vector<std::string> faults;
 
  private:
-  std::optional<std::size_t> read(std::size_t slot) {
+  std::optional<std::size_t> read(std::size_t slot, ReadRoom& room) {
+    std::size_t item = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (reads == weights.size()) return std::nullopt;
+      item = reads;
+    }
+    if (weights[item] > room.weight()) {
+      if (!room.wait_alone()) return std::nullopt;
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (committed.size() != item)
+        faults.push_back("item " + std::to_string(item) + " grew beside others");
+    }
     const std::lock_guard<std::mutex> lock(mutex);
-    if (reads == weights.size()) return std::nullopt;
     slot_item_[slot] = reads++;
     const std::size_t in_flight = reads - committed.size();
     max_items_in_flight = std::max(max_items_in_flight, in_flight);
     return weights[slot_item_[slot]];
+  }
+
+  bool decide_again_alone(std::size_t slot) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t item = slot_item_[slot];
+    return short_first.count(item) != 0 && again_.insert(item).second;
   }
 
   void decide(std::size_t slot) {
@@ -81,6 +102,13 @@ class FakeInput {
     {
       const std::lock_guard<std::mutex> lock(mutex);
       item = slot_item_[slot];
+      ++deciding_now_;
+      if (again_.count(item) != 0) {
+        ++decided_again;
+        if (deciding_now_ != 1) faults.push_back("item " + std::to_string(item) + " not alone");
+        if (std::this_thread::get_id() != caller_)
+          faults.push_back("item " + std::to_string(item) + " decided again on a worker");
+      }
       last_started_ = std::max(last_started_, item);
       // Items enter in order, so every item up to the last one started is in flight.
       std::size_t weight = 0;
@@ -91,6 +119,8 @@ class FakeInput {
     }
     if (item == throw_in_decide) throw std::runtime_error("decision failed");
     std::this_thread::sleep_for(std::chrono::microseconds(pauses_us[item]));
+    const std::lock_guard<std::mutex> lock(mutex);
+    --deciding_now_;
   }
 
   bool commit(std::size_t slot) {
@@ -109,6 +139,9 @@ class FakeInput {
 
   std::vector<std::size_t> slot_item_;
   std::size_t last_started_ = 0;
+  std::thread::id caller_;
+  std::size_t deciding_now_ = 0;
+  std::set<std::size_t> again_;  // items asked to be decided again
 };
 
 std::vector<std::size_t> first_items(std::size_t count) {
@@ -152,6 +185,22 @@ TEST(Pipeline, AdmitsAnItemHeavierThanTheWindowOnlyAlone) {
     run_pipeline(limits, input.steps());
     EXPECT_EQ(input.committed, first_items(100)) << "reads wait " << reads_wait;
     EXPECT_LE(input.max_weight_in_flight, limits.max_weight) << "reads wait " << reads_wait;
+  }
+}
+
+// An item that asks to be decided again alone is, on the calling thread with no other decision
+// beside it, before it is committed; the others go on around it.
+TEST(Pipeline, DecidesAnItemAgainAloneBeforeItsCommit) {
+  for (const std::size_t workers : {0, 1, 3, 8}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    const PipelineLimits limits{workers, 8, 40, false};
+    FakeInput input(200, limits.max_items, 11);
+    input.short_first = {0, 17, 18, 90, 199};
+    run_pipeline(limits, input.steps());
+    EXPECT_EQ(input.committed, first_items(200));
+    EXPECT_TRUE(input.faults.empty()) << input.faults.front();
+    // Run serially, every decision is alone already: none is asked for again.
+    EXPECT_EQ(input.decided_again, workers == 0 ? 0U : 5U);
   }
 }
 

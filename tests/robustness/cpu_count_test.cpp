@@ -197,20 +197,45 @@ std::string ten_letter_clauses(std::size_t bytes) {
   return line;
 }
 
-// Under a limit on memory a line that fits on one CPU fits on two: the second thread's stack
-// and allocator take next to nothing of the limit. Measured at 1.05 times the least limit (to
-// 1 MiB) under which one CPU decides the line.
-TEST_F(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
+// Under a limit on memory, lines that fit on one CPU fit on several: a second thread's stack and
+// allocator take next to nothing of the limit, a long line read ahead grows only once the lines
+// before it are written, a line that ran short beside others is decided again alone, and what a
+// line freed is there for the next, whichever thread decides it. Measured at 1.05 times the
+// least limit (to 1 MiB) under which one CPU decides the lines.
+struct MemoryCase {
+  const char* name;
+  std::string (*input)();
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+const MemoryCase kMemoryCases[] = {
+    {"TwoAdjacentLongLines",
+     [] {
+       const std::string line = ten_letter_clauses(20'000'000);
+       return line + "\n" + line + "\nb*!b\n";
+     }},
+    {"LinesDecidedSideBySide",
+     [] {
+       std::string input;
+       for (int i = 0; i < 6; ++i) input += ten_letter_clauses(2'000'000) + "\n";
+       return input + "b*!b\n";
+     }},
+};
+
+class FitsOnSeveral : public CpuCount, public testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(FitsOnSeveral, WhatFitsOnOneCpu) {
 #ifdef SATSWEEP_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #endif
-  const std::string input = ten_letter_clauses(20'000'000) + "\nb*!b\n";
+  const std::string input = GetParam().input();
   const auto run_under = [&](std::uint64_t limit, std::size_t cpus) {
     RunOptions options;
     options.address_space_limit = limit;
     return run_on(input, cpus, options);
   };
-  std::uint64_t fails = std::uint64_t{32} << 20;
+  std::uint64_t fails = std::uint64_t{8} << 20;
   std::uint64_t fits = std::uint64_t{1} << 30;
   ASSERT_EQ(run_under(fits, 1).exit_status, 0);
   while (fits - fails > (std::uint64_t{1} << 20)) {
@@ -221,7 +246,13 @@ TEST_F(CpuCount, ALineThatFitsOnOneCpuFitsOnTwo) {
   const Shown one = run_under(limit, 1);
   EXPECT_EQ(one.exit_status, 0) << one.stderr_bytes;
   expect_same(one, run_under(limit, 2));
+  expect_same(one, run_under(limit, 5));
 }
+
+INSTANTIATE_TEST_SUITE_P(CpuCount, FitsOnSeveral, testing::ValuesIn(kMemoryCases),
+                         [](const testing::TestParamInfo<MemoryCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Killed while several CPUs decide lines ahead: the report holds whole entries only.
 TEST_F(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
