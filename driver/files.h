@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <streambuf>
 #include <vector>
 
@@ -23,6 +24,11 @@ class InputFile : public std::streambuf {
   int error() const { return error_; }  // errno of the failed open or read, or 0
   // Whether a read may wait for a writer: the input is a pipe, a FIFO or a terminal, not a file.
   bool reads_wait() const { return fd_ >= 0 && !regular_; }
+  // Whether the next line feed is among the bytes read and not yet taken, so that the next line
+  // ends within them.
+  bool holds_line_feed() const {
+    return std::memchr(gptr(), '\n', static_cast<std::size_t>(egptr() - gptr())) != nullptr;
+  }
 
  protected:
   int_type underflow() override;

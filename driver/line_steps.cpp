@@ -174,8 +174,14 @@ void decide_and_format(AssignmentSearch search, std::vector<std::int32_t>& value
 
 }  // namespace
 
-ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room) {
-  return LineReader(input, line, room).read();
+// Reading a line in pieces cost a file of short lines on 8 CPUs 1.2 times the time of reading it
+// whole, where the reader's pace is the run's.
+ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room, bool line_feed_held) {
+  if (!line_feed_held) return LineReader(input, line, room).read();
+  bool ended = false;
+  const bool read = within_memory([&] { ended = !std::getline(input, line); });
+  if (!read) return ReadResult::kOutOfMemory;
+  return ended ? ReadResult::kEnd : ReadResult::kLine;
 }
 
 ReadResult read_line(std::istream& input, std::string& line) {

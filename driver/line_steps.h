@@ -21,7 +21,10 @@ enum class ReadResult {
 // line that outgrows `room` waits to be alone before it grows on, and one that memory does not
 // suffice for beside other lines waits to be alone and tries again: it is out of memory only
 // alone. A run that stops meanwhile reads as the end.
-ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room);
+// `line_feed_held` says that the input's buffer holds the next line feed: the line is then read
+// whole at once, as it cannot outgrow that buffer.
+ReadResult read_line(std::istream& input, std::string& line, ReadRoom& room,
+                     bool line_feed_held = false);
 
 // As above, with nothing beside the line.
 ReadResult read_line(std::istream& input, std::string& line);

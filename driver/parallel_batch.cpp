@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/files.h"
 #include "driver/line_steps.h"
 #include "driver/pipeline.h"
 #include "platform/cpus.h"
@@ -38,6 +39,7 @@ class ParallelBatch {
         workers_(workers),
         lines_done_(lines_done),
         reads_wait_(reads_wait),
+        input_file_(dynamic_cast<InputFile*>(input.rdbuf())),
         slots_(limits::kLinesPerWorker * workers) {}
 
   BatchOutcome run() {
@@ -68,7 +70,8 @@ class ParallelBatch {
   // After a line that memory did not suffice for, nothing more is read: the run stops there.
   std::optional<std::size_t> read(LineSlot& slot, ReadRoom& room) {
     if (input_over_) return std::nullopt;
-    const ReadResult result = read_line(input_, slot.text, room);
+    const bool line_feed_held = input_file_ != nullptr && input_file_->holds_line_feed();
+    const ReadResult result = read_line(input_, slot.text, room, line_feed_held);
     if (result == ReadResult::kEnd) return std::nullopt;
     slot.out_of_memory = result == ReadResult::kOutOfMemory;
     slot.short_of_memory = false;
@@ -142,6 +145,7 @@ class ParallelBatch {
   std::size_t workers_;
   LineCounter* lines_done_;
   bool reads_wait_;
+  InputFile* input_file_;  // the input's buffer, where it is the program's own
   std::vector<LineSlot> slots_;
   SharedWork shared_;
   bool input_over_ = false;             // read on one thread at a time

@@ -171,14 +171,18 @@ class Pipeline {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::atomic<bool> input_over_{false};
   std::atomic<bool> stop_{false};
   // The committer decides an item again with no other decision beside it: nothing is claimed.
+  // Read at every look for work and written seldom, so on a line of its own.
   alignas(kLine) std::atomic<bool> alone_{false};
   std::atomic<std::size_t> threads_running_{0};
-  // The reader's own, between two publications (only the thread with the reader's turn).
-  std::uint64_t next_ = 0;              // items read
-  std::size_t unpublished_weight_ = 0;  // of the items read and not yet published
-  Bed idle_;                            // workers with nothing to claim, read or help with
-  Bed admit_;                           // the reader, waiting for room for the item it read
-  Bed commit_;  // the committer, waiting for the oldest item in flight or for decisions to end
+  // The reader's own, between two publications (only the thread with the reader's turn), written
+  // at every read: on the line of alone_ they cost 8 CPUs 1.5 times the time of a file of short
+  // lines.
+  alignas(kLine) std::uint64_t next_ = 0;  // items read
+  std::size_t unpublished_weight_ = 0;     // of the items read and not yet published
+  alignas(kLine) Bed idle_;                // workers with nothing to claim, read or help with
+  alignas(kLine) Bed admit_;               // the reader, waiting for room for the item it read
+  // The committer, waiting for the oldest item in flight or for decisions to end.
+  alignas(kLine) Bed commit_;
   Mutex error_mutex_;
   std::exception_ptr error_ GUARDED_BY(error_mutex_);
   // Workers are started as work comes, not all at once: a short file needs few of them, and
