@@ -269,6 +269,46 @@ TEST(RootSplit, APlainCnfsProgramFindsTheCompilersFirstTrueAssignment) {
   }
 }
 
+// With no disjunct true every assignment is evaluated: the count is 2^n, not the least of the
+// disjuncts' first true assignments. Each disjunct holds every clause of its first two letters,
+// which no assignment satisfies and neither the structure nor the analysis folds. Over twenty
+// letters and more even a short line's plain sweep is long enough for the split (over twelve it
+// takes about a thousand instructions). Behind one or two "(" left open: 2^n error lines per "(".
+TEST(RootSplit, AnUnsatisfiableDisjunctionEvaluatesEveryAssignment) {
+  // The four clauses of `x` and the letter after it, and each letter up to `last` alone.
+  const auto never_true = [](char x, char last) {
+    const std::string p(1, x), q(1, static_cast<char>(x + 1));
+    const std::string not_p = "(!" + p + ")", not_q = "(!" + q + ")";
+    std::string cnf = "((" + p + "+" + q + ")*(" + p + "+" + not_q + ")*(" + not_p + "+" + q +
+                      ")*(" + not_p + "+" + not_q + ")";
+    for (char c = static_cast<char>(x + 2); c <= last; ++c) cnf += std::string("*") + c;
+    return cnf + ")";
+  };
+  const struct {
+    std::string line;
+    std::int32_t letters;
+    std::uint64_t error_lines;
+  } kCases[] = {
+      {"(" + never_true('a', 'j') + "+" + never_true('k', 't'), 20, std::uint64_t{1} << 20},
+      {"((" + never_true('a', 'j') + "+" + never_true('k', 't'), 20, std::uint64_t{2} << 20},
+      {"(" + never_true('a', 'f') + "+" + never_true('g', 'm') + "+" + never_true('n', 't'), 20,
+       std::uint64_t{1} << 20},
+      {"(" + never_true('a', 'm') + "+" + never_true('n', 'z'), 26, std::uint64_t{1} << 26},
+  };
+  for (const auto& c : kCases) {
+    const std::string text = infix_to_postfix(c.line);
+    ASSERT_EQ(count_variables(text), c.letters) << c.line;
+    ASSERT_GE(split_disjuncts(test::compile_postfix(text)).size(), 2U)
+        << c.line << ": no longer a disjunction";
+    const test::ErrorLineCount count;
+    bool flag = false;
+    search_assignments(std::vector<std::int32_t>(static_cast<std::size_t>(c.letters), 0), text, 0,
+                       c.letters - 1, flag);
+    EXPECT_FALSE(flag) << c.line;
+    EXPECT_EQ(count.lines(), c.error_lines) << c.line;
+  }
+}
+
 // The conversion's text of a CNF written clause by clause is read without a stack; behind a
 // leading blank the same text goes through the general scan, and the two must take the same
 // clauses, in the same order, under any bound: on the text as written and with a few bytes
