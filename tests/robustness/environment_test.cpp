@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/batch_run.h"
 #include "tests/support/report_text.h"
@@ -47,24 +49,30 @@ Shown run_in_fresh_folder(std::size_t cpus) {
           std::filesystem::exists(dir.path() / "t.log")};
 }
 
-struct EnvironmentCase {
+struct Variable {
   const char* name;
-  const char* variable;
   const char* value;
 };
 
+struct EnvironmentCase {
+  const char* name;
+  std::vector<Variable> variables;  // set in this order: each new one goes to the end
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+
 class Environment : public ::testing::TestWithParam<EnvironmentCase> {};
 
-// The child inherits this process's environment; each case sets its variable only around its
+// The child inherits this process's environment; each case sets its variables only around its
 // own runs.
 TEST_P(Environment, ChangesNothing) {
   const EnvironmentCase& c = GetParam();
   for (const std::size_t cpus : {1U, 2U}) {
     if (const std::string why = cpus_missing(cpus); !why.empty()) GTEST_SKIP() << why;
     const Shown plain = run_in_fresh_folder(cpus);
-    ASSERT_EQ(::setenv(c.variable, c.value, 1), 0);
+    for (const Variable& v : c.variables) ASSERT_EQ(::setenv(v.name, v.value, 1), 0);
     const Shown with = run_in_fresh_folder(cpus);
-    ::unsetenv(c.variable);
+    for (const Variable& v : c.variables) ::unsetenv(v.name);
     SCOPED_TRACE(std::to_string(cpus) + " CPUs");
     EXPECT_EQ(with.exit_status, plain.exit_status);
     EXPECT_EQ(with.stderr_bytes, plain.stderr_bytes);
@@ -77,13 +85,17 @@ TEST_P(Environment, ChangesNothing) {
   }
 }
 
+// An option and the trace side by side in the environment: each must go, not only every other.
 INSTANTIATE_TEST_SUITE_P(
     SolverLibrary, Environment,
-    ::testing::Values(EnvironmentCase{"TraceToAFile", "CADICAL_API_TRACE", "t.log"},
-                      EnvironmentCase{"TraceOverTheInput", "CADICAL_API_TRACE", "input_date.txt"},
-                      EnvironmentCase{"TraceOverTheReport", "CADICAL_API_TRACE", "result.txt"},
-                      EnvironmentCase{"TraceToNowhere", "CADICAL_API_TRACE", "/nonexistent/x"},
-                      EnvironmentCase{"TraceByItsOtherName", "CADICALAPITRACE", "t.log"}),
+    ::testing::Values(EnvironmentCase{"TraceToAFile", {{"CADICAL_API_TRACE", "t.log"}}},
+                      EnvironmentCase{"TraceOverTheInput",
+                                      {{"CADICAL_API_TRACE", "input_date.txt"}}},
+                      EnvironmentCase{"TraceOverTheReport", {{"CADICAL_API_TRACE", "result.txt"}}},
+                      EnvironmentCase{"TraceToNowhere", {{"CADICAL_API_TRACE", "/nonexistent/x"}}},
+                      EnvironmentCase{"TraceByItsOtherName", {{"CADICALAPITRACE", "t.log"}}},
+                      EnvironmentCase{"OptionThenTrace",
+                                      {{"CADICAL_QUIET", "1"}, {"CADICAL_API_TRACE", "t.log"}}}),
     [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return info.param.name; });
 
 }  // namespace
