@@ -160,6 +160,43 @@ TEST(CutSimulation, ProvesOverTheSharedNodesAndRefutesOnlyOverVariables) {
       << "the counterexample tells x and y from x or y";
 }
 
+// Every value of a cut is evaluated, at every width it may have: past the sixth input, an
+// input's values are the bits of the words' numbers, not a lane pattern. The "and" of every
+// input, against itself regrouped and against an "and" that is false everywhere: the two differ
+// only where every input is 1, whichever input the cut takes last.
+TEST(CutSimulation, EvaluatesEveryValueOfCutsOfEveryWidth) {
+  const struct {
+    std::int32_t inputs;
+    CutSimulation::Verdict regrouped, never;
+  } kCases[] = {
+      {3, CutSimulation::Verdict::kEqual, CutSimulation::Verdict::kDiffers},
+      {6, CutSimulation::Verdict::kEqual, CutSimulation::Verdict::kDiffers},
+      {7, CutSimulation::Verdict::kEqual, CutSimulation::Verdict::kDiffers},
+      {9, CutSimulation::Verdict::kEqual, CutSimulation::Verdict::kDiffers},
+      {12, CutSimulation::Verdict::kEqual, CutSimulation::Verdict::kDiffers},
+      {13, CutSimulation::Verdict::kUnknown, CutSimulation::Verdict::kUnknown},  // too wide
+  };
+  for (const auto& c : kCases) {
+    GateGraph graph(c.inputs);
+    const auto v = [](std::int32_t k) { return GateGraph::variable(k); };
+    Edge all = v(0), regrouped = v(c.inputs - 1), never = negated(v(0));
+    for (std::int32_t k = 1; k < c.inputs; ++k) all = graph.and_of(all, v(k));
+    for (std::int32_t k = c.inputs - 2; k >= 0; --k) regrouped = graph.and_of(v(k), regrouped);
+    for (std::int32_t k = c.inputs - 1; k >= 0; --k) never = graph.and_of(v(k), never);
+    CutSimulation cut;
+    std::vector<bool> counterexample;
+    EXPECT_EQ(cut.compare(graph, node_of(all), node_of(regrouped), false, counterexample),
+              c.regrouped)
+        << c.inputs << " inputs";
+    ASSERT_EQ(cut.compare(graph, node_of(all), node_of(never), false, counterexample), c.never)
+        << c.inputs << " inputs";
+    if (c.never == CutSimulation::Verdict::kDiffers) {
+      EXPECT_EQ(counterexample, std::vector<bool>(static_cast<std::size_t>(c.inputs), true))
+          << c.inputs << " inputs";
+    }
+  }
+}
+
 TEST(EquivalenceSweep, RunsOnMitersOfSeveralOutputsOnly) {
   struct Case {
     const char* what;
