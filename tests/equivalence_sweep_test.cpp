@@ -15,17 +15,16 @@
 #include "formula/learn/cut_simulation.h"
 #include "formula/learn/gate_graph.h"
 #include "formula/learn/learning_search.h"
+#include "tests/support/circuit_lines.h"
 #include "tests/support/compiled_line.h"
 #include "tests/support/program_value.h"
 
 namespace satsweep {
 namespace {
 
-std::string either(const std::string& x, const std::string& y) { return "(" + x + "+" + y + ")"; }
-std::string both(const std::string& x, const std::string& y) { return "(" + x + "*" + y + ")"; }
-std::string differs(const std::string& x, const std::string& y) {
-  return "((" + x + "*(!" + y + "))+((!" + x + ")*" + y + "))";
-}
+using test::both;
+using test::differs;
+using test::either;
 
 // A miter of two adders of `bits` bits, a = letters a.., b = the next ones, the carry in the
 // last: ripple-carry against carry-lookahead, the carry out compared, and every sum bit too with
