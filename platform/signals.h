@@ -11,10 +11,13 @@ namespace satsweep::platform {
 // A closed pipe or a file-size limit makes a write fail instead of ending the process.
 void make_failed_writes_return();
 
-// Makes the ending signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) wait, while an entry is being
-// written, until it is whole; they end the program as before. A signal that the run was started
-// with ignored stays ignored. (SIGKILL cannot wait: it can still cut an entry that spans two
-// pages of the file, inside the one write.)
+// Makes the ending signals wait, while an entry is being written, until it is whole; they end the
+// program as before. These are the catchable signals whose default action ends the process and
+// that come from outside it: SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT and SIGRTMIN to SIGRTMAX, where the
+// system has them; not the faults of an instruction, nor SIGABRT. A signal that the run was
+// started with ignored stays ignored. (SIGKILL cannot wait: it can still cut an entry that spans
+// two pages of the file, inside the one write.)
 void defer_ending_signals_during_entries();
 
 // While it lives, the ending signals wait (see above).

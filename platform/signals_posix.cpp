@@ -10,7 +10,39 @@
 namespace satsweep::platform {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// The signals that end the process by default and come from outside the instruction being run.
+// Left out: SIGKILL, which cannot be caught; the faults of an instruction (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) and SIGABRT, which must end the process where it stands, and
+// which the sanitizers take for their reports; SIGPIPE and SIGXFSZ, ignored
+// (make_failed_writes_return).
+constexpr int kFixedEndingSignals[] = {
+    SIGTERM,   SIGINT,  SIGHUP,    SIGQUIT,  // a user, a terminal
+    SIGALRM,   SIGPROF, SIGVTALRM, SIGXCPU,  // timers, the limit on CPU time
+    SIGUSR1,   SIGUSR2,                      // other programs
+#if defined(SIGIO)
+    SIGIO,  // a descriptor ready
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,  // a power failure
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,  // unused by the kernel: only ever sent
+#endif
+};
+
+// The fixed ones and the real-time signals, whose range the C library tells only at run time
+// (glibc keeps the first few for its threads and starts SIGRTMIN after them).
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kFixedEndingSignals) sigaddset(&set, signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
+  return set;
+}
 
 volatile std::sig_atomic_t writing_entry = 0;  // an entry is being written
 volatile std::sig_atomic_t deferred_signal = 0;
@@ -48,7 +80,9 @@ void make_failed_writes_return() {
 }
 
 void defer_ending_signals_during_entries() {
-  for (int signal : kEndingSignals) {
+  const sigset_t ending = ending_signals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&ending, signal) != 1) continue;
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction deferring {};
@@ -69,9 +103,7 @@ EntryWrite::~EntryWrite() {
 void blank_line_when_ending(std::size_t columns) { columns_to_blank.store(columns); }
 
 void with_ending_signals_blocked(const std::function<void()>& start_threads) {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal : kEndingSignals) sigaddset(&ending, signal);
+  const sigset_t ending = ending_signals();
   sigset_t old;
   pthread_sigmask(SIG_BLOCK, &ending, &old);
   start_threads();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/cpus.h"
+#include "tests/support/ending_signals.h"
 
 namespace satsweep {
 namespace {
@@ -475,7 +476,7 @@ TEST(Pipeline, WorkersLeaveTheEndingSignalsToTheCommittingThread) {
                               return 1;
                             },
                             [&](std::size_t, const std::atomic<bool>&) {
-                              for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+                              for (int s : test::ending_signals()) {
                                 if (!blocked_here(s)) ++unblocked_in_workers;
                               }
                             },

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/batch_run.h"
+#include "tests/support/ending_signals.h"
 #include "tests/support/report_check.h"
 
 namespace satsweep::test {
@@ -142,11 +143,19 @@ TEST_P(KilledInAStream, LeavesWholeEntriesOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KilledInAStream,
-                         testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
-                         });
+std::string signal_test_name(const testing::TestParamInfo<int>& info) {
+  return signal_name(info.param);
+}
+
+// SIGKILL, which cannot wait, and every signal that waits for the entry being written.
+std::vector<int> killing_signals() {
+  std::vector<int> signals = ending_signals();
+  signals.insert(signals.begin(), SIGKILL);
+  return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledInAStream, testing::ValuesIn(killing_signals()),
+                         signal_test_name);
 
 // A run started with SIGHUP ignored (nohup) keeps it ignored: hang-ups sent all through the run
 // change nothing, and every entry is written.
@@ -177,9 +186,12 @@ TEST(Killed, NotBySignalsTheRunStartedWithIgnored) {
 }
 
 // An ending signal that arrives while an entry is being written waits for the write, then ends
-// the run: the report is a FIFO and its first entry is longer than a pipe holds, so the write
-// blocks until the test reads; SIGTERM comes meanwhile, and then the test drains the FIFO.
-TEST(Killed, ByASignalThatWaitedForTheEntry) {
+// the run by that signal: the report is a FIFO and its first entry is longer than a pipe holds,
+// so the write blocks until the test reads; the signal comes meanwhile, and then the test drains
+// the FIFO. A signal that did not wait would end the run with the pipe's worth of the entry.
+class KilledDuringAWrite : public testing::TestWithParam<int> {};
+
+TEST_P(KilledDuringAWrite, BySignalsThatWaitForTheEntry) {
   const std::string long_line = "a" + std::string(std::size_t{1} << 18, ' ');
   const std::vector<ExpectedEntry> entries = {{long_line, true}, {"a*!a", false}, {"a", true}};
   const ScratchDir dir;
@@ -199,7 +211,7 @@ TEST(Killed, ByASignalThatWaitedForTheEntry) {
     int queued = 0;
     return ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity;
   }));
-  kill(program.pid(), SIGTERM);
+  kill(program.pid(), GetParam());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string report;
   char piece[1 << 16];
@@ -209,11 +221,14 @@ TEST(Killed, ByASignalThatWaitedForTheEntry) {
   }
   close(reader);
   const RunResult run = program.finish();
-  EXPECT_EQ(run.term_signal, SIGTERM) << describe(run);
+  EXPECT_EQ(run.term_signal, GetParam()) << describe(run);
   const ReportMatch match = match_report(report, entries);
   EXPECT_EQ(match.whole_entries, 1U) << match.fault;
   EXPECT_TRUE(match.tail_empty);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledDuringAWrite, testing::ValuesIn(ending_signals()),
+                         signal_test_name);
 
 }  // namespace
 }  // namespace satsweep::test

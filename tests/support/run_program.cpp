@@ -164,6 +164,9 @@ void place(int from, int to) {
       !set_limit(RLIMIT_AS, setup.address_space_limit)) {
     _exit(127);
   }
+  // A program ended by SIGQUIT or SIGXCPU leaves no core file behind in its scratch folder.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   if (setup.set_cpus && sched_setaffinity(0, sizeof setup.cpus, &setup.cpus) != 0) _exit(127);
   if (setup.drop_to_nobody &&
       (setgroups(0, nullptr) != 0 || setgid(setup.gid) != 0 || setuid(setup.uid) != 0)) {

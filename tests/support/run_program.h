@@ -75,10 +75,10 @@ struct RunResult {
 };
 
 // Starts `program` (a path, not searched in PATH) and waits for it to end. The child starts with
-// SIGPIPE and SIGXFSZ at their default actions (those of RunOptions::ignored_signals ignored) and
-// no signal blocked, whatever the test process has set, so that the program's own handling is what
-// gets tested. Throws std::system_error when the child cannot be started; a program that cannot be
-// executed ends with status 127.
+// SIGPIPE and SIGXFSZ at their default actions (those of RunOptions::ignored_signals ignored), no
+// signal blocked and no core file, whatever the test process has set, so that the program's own
+// handling is what gets tested. Throws std::system_error when the child cannot be started; a
+// program that cannot be executed ends with status 127.
 RunResult run_program(const std::string& program, const RunOptions& options);
 
 // The first `count` CPUs this process may run on (fewer when it may run on fewer).
