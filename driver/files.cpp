@@ -1,5 +1,6 @@
 #include "driver/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -113,22 +114,35 @@ void ReportFile::fail(int error) {
   fd_ = -1;
 }
 
-// The entries of one write wait for it together: an ending signal meanwhile ends the run once
-// the last of them is whole. A write that stops part way keeps every entry it finished.
+std::size_t write_end(std::uint64_t offset, std::size_t from, std::size_t count,
+                      const std::vector<std::size_t>& ends) {
+  const auto room = static_cast<std::size_t>(kFilePageBytes - offset % kFilePageBytes);
+  const auto reaching = std::lower_bound(ends.begin(), ends.end(), from + room);
+  return reaching == ends.end() ? count : *reaching;
+}
+
+// The entries handed over together wait for their writes together: an ending signal meanwhile
+// ends the run once the last of them is whole. SIGKILL cannot wait, and the kernel stops a write
+// for it at a page boundary of the file, so each write crosses one only inside an entry that
+// crosses it (write_end). A write that stops part way keeps every entry it finished.
 bool ReportFile::write_entries(const char* bytes, std::size_t count,
                                const std::vector<std::size_t>& ends) {
-  std::size_t done = 0;
   const platform::EntryWrite guard;
-  if (const int error = write_all(fd_, bytes, count, done); error != 0) {
-    std::size_t whole = 0;
-    for (std::size_t end : ends) {
-      if (end <= done) whole = end;
+  for (std::size_t from = 0; from < count;) {
+    const std::size_t to = write_end(committed_, from, count, ends);
+    std::size_t done = 0;
+    if (const int error = write_all(fd_, bytes + from, to - from, done); error != 0) {
+      std::size_t whole = 0;
+      for (std::size_t end : ends) {
+        if (end <= from + done) whole = end;
+      }
+      committed_ += whole - from;
+      fail(error);
+      return false;
     }
-    committed_ += whole;
-    fail(error);
-    return false;
+    committed_ += to - from;
+    from = to;
   }
-  committed_ += count;
   return true;
 }
 

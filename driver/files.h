@@ -48,10 +48,10 @@ class InputFile : public std::streambuf {
 // The report, opened without emptying it, locked against another run in the same folder (saying
 // on standard error when it has to wait), then emptied, unless it is the input file under another
 // name (a link): then it is closed untouched and takes nothing. Every write handed to it is one
-// whole entry; the entries handed to it leave together at the next flush, in one write (repeated
-// only for what a partial write left) of at most limits::kReportBatchBytes, or alone when one is
-// larger. When a write fails the file is cut back to the end of the last whole entry on disk and
-// takes nothing more.
+// whole entry; the entries handed to it leave together at the next flush, at most
+// limits::kReportBatchBytes of them (one larger goes alone), in writes that end where an entry
+// ends (write_end). When a write fails the file is cut back to the end of the last whole entry on
+// disk and takes nothing more.
 class ReportFile : public std::streambuf {
  public:
   ReportFile(const char* name, const char* input_name);
@@ -70,7 +70,8 @@ class ReportFile : public std::streambuf {
  private:
   void lock(const char* name);
   void fail(int error);
-  // Writes `count` bytes of entries whose ends are `ends` (offsets, the last one `count`).
+  // Writes `count` bytes of entries whose ends are `ends` (offsets, the last one `count`), in the
+  // writes that write_end marks out.
   bool write_entries(const char* bytes, std::size_t count, const std::vector<std::size_t>& ends);
   bool write_held();
 
@@ -82,6 +83,18 @@ class ReportFile : public std::streambuf {
   std::vector<char> held_;       // entries handed in since the last write
   std::vector<std::size_t> held_ends_;
 };
+
+// Bytes. The kernel copies a write into a file a page at a time and stops it at a page boundary of
+// the file when a signal that cannot wait (SIGKILL) is pending; this divides every page size.
+inline constexpr std::uint64_t kFilePageBytes = 4096;
+
+// Where a write of entries ends that starts at `from` in `count` bytes of entries ending at `ends`
+// (offsets, ascending), `from` lying at `offset` in the file: at the end of the first entry that
+// reaches or passes the next page boundary after `offset`, or at `count` when none does. Such a
+// write crosses a boundary only inside an entry that crosses it itself, so a kill cuts no entry
+// there that one write per entry would have left whole.
+std::size_t write_end(std::uint64_t offset, std::size_t from, std::size_t count,
+                      const std::vector<std::size_t>& ends);
 
 // Writes "satsweep: <what>: <reason>" and a line end on standard error in one write.
 void tell(const char* what, const char* reason);

@@ -131,7 +131,8 @@ class ParallelBatch {
     return hand_entry(report_, entry);
   }
 
-  // Writes the error lines and then the entries held since the last write, each in one write.
+  // Writes the error lines held since the last write in one write, then the entries held, which
+  // the report splits where the file's pages begin (write_end).
   void write_entries() {
     flush_error_lines();
     held_error_lines_ = 0;

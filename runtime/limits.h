@@ -277,10 +277,12 @@ inline constexpr std::size_t kErrorLinesPerWrite = 116508;
 // 0.418 s when each line's error lines left alone, before the held entries; 0.317 s on one CPU.
 inline constexpr std::uint64_t kHeldErrorLines = (std::uint64_t{64} << 10) / 10;
 
-// Bytes of entries the report takes in one write at most: the entries decided in a row leave
-// together, so short lines cost one write for many instead of one each, while a write stays
-// short enough that the signals it holds off wait no longer than a few pages' copy. An entry
-// larger than this leaves alone.
+// Bytes of entries the report takes together at most: the entries decided in a row leave at one
+// flush, so short lines cost a write for each page of the file (driver/files.h, write_end)
+// instead of one each, while the signals held off until the last of them is whole wait no longer
+// than a few pages' copy. An entry larger than this leaves alone. 1.5 million short lines on two
+// CPUs, whole runs alternated: 0.48 of the time of one write per entry (medians of 15), and 1.02
+// of one write per flush (medians of 25), which a kill cut more often.
 inline constexpr std::size_t kReportBatchBytes = std::size_t{64} << 10;
 
 // Bytes read from the input at a time.
