@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <locale>
 #include <new>
@@ -14,6 +15,7 @@
 
 #include "driver/batch.h"
 #include "driver/line_steps.h"
+#include "runtime/error_line.h"
 #include "tests/support/error_line_count.h"
 #include "tests/support/report_text.h"
 
@@ -130,6 +132,66 @@ TEST_F(BatchStream, OutOfMemoryStopsAtThatLine) {
   EXPECT_EQ(outcome.out_of_memory, 3U);
   EXPECT_EQ(buffer.writes.size(), 2U);
   EXPECT_EQ(seen.writes_before.size(), 3U) << "a line after it was decided";
+}
+
+// A search that writes error lines and then finds no memory: always on the line "x", and on the
+// line "y" only the first time, as a line decided beside others may.
+std::atomic<int> y_searches{0};
+
+void short_search(std::vector<std::int32_t> values, std::string text, std::int32_t current,
+                  std::int32_t last, bool& flag) {
+  if (text == "x ") {
+    write_error_lines(3);
+    throw std::bad_alloc();
+  }
+  if (text == "y " && y_searches.fetch_add(1) == 0) {
+    write_error_lines(5);
+    throw std::bad_alloc();
+  }
+  search_assignments(std::move(values), std::move(text), current, last, flag);
+}
+
+struct ShortRun {
+  BatchOutcome outcome;
+  std::string report;
+  std::uint64_t error_lines = 0;
+};
+
+ShortRun run_short(const std::string& lines, std::size_t cpus) {
+  y_searches = 0;
+  const test::ErrorLineCount errors;
+  std::istringstream input(lines);
+  std::ostringstream report;
+  ShortRun run;
+  run.outcome = run_batch(input, report, short_search, cpus);
+  run.report = test::mask_report_times(report.str()).text;
+  run.error_lines = errors.lines();
+  return run;
+}
+
+// A line that memory does not suffice for writes the error lines its decision wrote before it ran
+// out, once, and stops the run there, on one CPU and on several. On several, a line that ran short
+// only once (beside others, as it may be) is decided again alone and reported with the error
+// lines of that decision alone.
+TEST(BatchShortOfMemory, ErrorLinesAreWrittenOnceAndTheRunStopsWhereOneCpuStops) {
+  const std::string before = "a*!b\n(a+b\n";  // 2 error lines
+  const std::string after = "(b\na\n";        // 2 more
+  for (const std::size_t cpus : {1, 2, 4}) {
+    SCOPED_TRACE("cpus " + std::to_string(cpus));
+    const ShortRun x = run_short(before + "x\n" + after, cpus);
+    EXPECT_EQ(x.outcome.out_of_memory, 3U);
+    EXPECT_EQ(x.outcome.lines, 2U);
+    EXPECT_EQ(x.error_lines, 2U + 3U);
+    EXPECT_EQ(x.report, masked_entry("a*!b", "Exists") + masked_entry("(a+b", "Exists"));
+    if (cpus == 1) continue;
+    const ShortRun y = run_short(before + "y\n" + after, cpus);
+    EXPECT_EQ(y.outcome.out_of_memory, 0U);
+    EXPECT_EQ(y.outcome.lines, 5U);
+    EXPECT_EQ(y.error_lines, 2U + 2U);
+    EXPECT_EQ(y.report, masked_entry("a*!b", "Exists") + masked_entry("(a+b", "Exists") +
+                            masked_entry("y", "Exists") + masked_entry("(b", "Not Exists") +
+                            masked_entry("a", "Exists"));
+  }
 }
 
 TEST_F(BatchStream, ReportCasesRunInProcess) {
