@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -229,6 +230,40 @@ TEST(PacedInputTest, ALineAfterAPauseIsStillRead) {
   const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), kEntries);
   EXPECT_TRUE(is_whole_report(match, kEntries)) << match.fault;
   EXPECT_EQ(dir.read_file("stdout").value_or(""), kStandardOutput);
+}
+
+// Where the system lets no more than one thread start beside the main one, that worker reads the
+// FIFO and decides what it read before it waits for more: the lines written before a pause get
+// their entries during it.
+TEST(PacedInputTest, LinesAreDecidedDuringAPauseWithOneWorker) {
+  if (const std::string why = cpus_missing(4); !why.empty()) GTEST_SKIP() << why;
+  const ScratchDir dir;
+  PacedInput input(dir);
+  dir.open_to_everyone();
+  std::filesystem::permissions(dir / "input_date.txt", std::filesystem::perms::all);
+  RunOptions options;
+  options.working_dir = dir.path();
+  options.cpus = first_cpus(4);
+  options.stdout_kind = StdoutKind::kNullDevice;
+  options.thread_limit = 2;
+  StartedProgram program(satsweep_binary(), options);
+  bool decided_in_the_pause = false;
+  if (input.open()) {
+    input.write(kBeforePause);
+    const auto give_up = steady_clock::now() + std::chrono::seconds(20);
+    while (!decided_in_the_pause && steady_clock::now() < give_up) {
+      const std::string report = dir.read_file("result.txt").value_or("");
+      decided_in_the_pause = match_report(report, kEntries).whole_entries == 2;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    input.write(kAfterPause);
+    input.close();
+  }
+  const RunResult run = program.finish();
+  ASSERT_TRUE(run.exited_with(0)) << describe(run);
+  EXPECT_TRUE(decided_in_the_pause) << "the lines before the pause waited for the next";
+  const ReportMatch match = match_report(dir.read_file("result.txt").value_or(""), kEntries);
+  EXPECT_TRUE(is_whole_report(match, kEntries)) << match.fault;
 }
 
 // Real work instead of a pause: lines that only exhaustive evaluation decides, on one CPU (half

@@ -137,6 +137,7 @@ struct ChildSetup {
   int stderr_fd = -1;
   rlim_t file_size_limit = 0;      // 0: none
   rlim_t address_space_limit = 0;  // 0: none
+  rlim_t thread_limit = 0;         // 0: none
   bool set_cpus = false;
   cpu_set_t cpus;
   bool drop_to_nobody = false;
@@ -161,7 +162,8 @@ void place(int from, int to) {
 
 [[noreturn]] void exec_child(const ChildSetup& setup) {
   if (!set_limit(RLIMIT_FSIZE, setup.file_size_limit) ||
-      !set_limit(RLIMIT_AS, setup.address_space_limit)) {
+      !set_limit(RLIMIT_AS, setup.address_space_limit) ||
+      !set_limit(RLIMIT_NPROC, setup.thread_limit)) {
     _exit(127);
   }
   // A program ended by SIGQUIT or SIGXCPU leaves no core file behind in its scratch folder.
@@ -310,13 +312,16 @@ pid_t start_child(const std::string& program, const RunOptions& options, Pipe& o
                   int& err_write) {
   ChildSetup setup;
   setup.dir = options.working_dir.string();
-  if (options.unprivileged) find_nobody(setup);
+  if (options.unprivileged || options.thread_limit != 0) find_nobody(setup);
+  // Far above the users of any system, and one per test process.
+  if (options.thread_limit != 0) setup.uid = static_cast<uid_t>(0x40000000 + getpid());
   std::vector<std::string> argv_text{setup.drop_to_nobody ? reachable_copy(program) : program};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   for (std::string& arg : argv_text) setup.argv.push_back(arg.data());
   setup.argv.push_back(nullptr);
   setup.file_size_limit = options.file_size_limit;
   setup.address_space_limit = options.address_space_limit;
+  setup.thread_limit = options.thread_limit;
   setup.ignored_signals = options.ignored_signals;
   setup.set_cpus = !options.cpus.empty();
   CPU_ZERO(&setup.cpus);

@@ -53,6 +53,10 @@ struct RunOptions {
   // apply; any other user already has them applied. "nobody" then runs a copy of the program
   // in a folder that everyone may enter, wherever the build tree lies.
   bool unprivileged = false;
+  // Processes and threads the program may have (RLIMIT_NPROC), 0 for no limit. The limit counts
+  // every process of the user, and root is not held to it: where this process is root, the
+  // program runs unprivileged as a user of its own, that no other process has.
+  std::uint64_t thread_limit = 0;
   // The CPUs the program may run on (its affinity mask, set before it starts); empty for those
   // of this process.
   std::vector<int> cpus;
