@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/file_io.h"
 #include "platform/signals.h"
@@ -64,6 +65,8 @@ InputFile::int_type InputFile::underflow() {
     }
     if (size > 0) {
       setg(buffer_.data(), buffer_.data(), buffer_.data() + size);
+      const std::size_t last = std::string_view(buffer_.data(), size).rfind('\n');
+      last_line_feed_ = last == std::string_view::npos ? nullptr : buffer_.data() + last;
       return traits_type::to_int_type(buffer_[0]);
     }
   }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <streambuf>
 #include <vector>
 
@@ -25,10 +24,9 @@ class InputFile : public std::streambuf {
   // Whether a read may wait for a writer: the input is a pipe, a FIFO or a terminal, not a file.
   bool reads_wait() const { return fd_ >= 0 && !regular_; }
   // Whether the next line feed is among the bytes read and not yet taken, so that the next line
-  // ends within them.
-  bool holds_line_feed() const {
-    return std::memchr(gptr(), '\n', static_cast<std::size_t>(egptr() - gptr())) != nullptr;
-  }
+  // ends within them. A look per line for it cost a file of short lines on 8 CPUs 1.05 times the
+  // time, where the reader's pace is the run's; the last line feed of each piece is found once.
+  bool holds_line_feed() const { return last_line_feed_ != nullptr && last_line_feed_ >= gptr(); }
 
  protected:
   int_type underflow() override;
@@ -42,6 +40,7 @@ class InputFile : public std::streambuf {
   bool regular_ = false;
   int error_ = 0;
   bool held_cr_ = false;  // a carriage return ended the last piece; a line feed may follow
+  const char* last_line_feed_ = nullptr;  // in the piece being read, or null
   std::vector<char> buffer_;
 };
 
