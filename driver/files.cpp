@@ -121,13 +121,17 @@ std::size_t write_end(std::uint64_t offset, std::size_t from, std::size_t count,
                       const std::vector<std::size_t>& ends) {
   const auto room = static_cast<std::size_t>(kFilePageBytes - offset % kFilePageBytes);
   const auto reaching = std::lower_bound(ends.begin(), ends.end(), from + room);
-  return reaching == ends.end() ? count : *reaching;
+  if (reaching == ends.end()) return count;
+  if (*reaching == from + room || reaching == ends.begin() || *(reaching - 1) <= from) {
+    return *reaching;  // it ends on the boundary, or it crosses it and goes alone
+  }
+  return *(reaching - 1);
 }
 
 // The entries handed over together wait for their writes together: an ending signal meanwhile
 // ends the run once the last of them is whole. SIGKILL cannot wait, and the kernel stops a write
-// for it at a page boundary of the file, so each write crosses one only inside an entry that
-// crosses it (write_end). A write that stops part way keeps every entry it finished.
+// for it at a page boundary of the file, so only an entry that crosses one crosses it, in a write
+// of its own (write_end). A write that stops part way keeps every entry it finished.
 bool ReportFile::write_entries(const char* bytes, std::size_t count,
                                const std::vector<std::size_t>& ends) {
   const platform::EntryWrite guard;

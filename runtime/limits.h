@@ -278,7 +278,7 @@ inline constexpr std::size_t kErrorLinesPerWrite = 116508;
 inline constexpr std::uint64_t kHeldErrorLines = (std::uint64_t{64} << 10) / 10;
 
 // Bytes of entries the report takes together at most: the entries decided in a row leave at one
-// flush, so short lines cost a write for each page of the file (driver/files.h, write_end)
+// flush, so short lines cost two writes for each page of the file (driver/files.h, write_end)
 // instead of one each, while the signals held off until the last of them is whole wait no longer
 // than a few pages' copy. An entry larger than this leaves alone. 1.5 million short lines on two
 // CPUs, whole runs alternated: 0.48 of the time of one write per entry (medians of 15), and 1.02

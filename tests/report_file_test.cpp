@@ -32,7 +32,7 @@ void PrintTo(const WriteEndCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteEnd : public testing::TestWithParam<WriteEndCase> {};
 
-TEST_P(WriteEnd, IsTheEndOfTheFirstEntryThatReachesTheNextPage) {
+TEST_P(WriteEnd, LeavesAnEntryThatCrossesTheNextPageAlone) {
   const WriteEndCase& c = GetParam();
   EXPECT_EQ(write_end(c.offset, c.from, c.ends.back(), c.ends), c.expected);
 }
@@ -42,15 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Entries that all end before the page does leave in one write.
         WriteEndCase{"AllWithinThePage", 0, 0, {100, 200, 300}, 300},
-        // The entry that crosses the boundary is the last of its write.
-        WriteEndCase{"UpToTheEntryThatCrosses", 0, 0, {4000, 4100, 4200}, 4100},
+        // The entry that crosses the boundary waits for a write of its own...
+        WriteEndCase{"UpToTheEntryThatCrosses", 0, 0, {4000, 4100, 4200}, 4000},
+        // ...which is the next.
+        WriteEndCase{"TheEntryThatCrossesAlone", 4000, 4000, {4000, 4100, 4200}, 4100},
         // One that ends exactly on it is too: the next write starts on the boundary.
         WriteEndCase{"UpToTheEntryThatEndsOnIt", 0, 0, {2048, 4096, 4200}, 4096},
         WriteEndCase{"StartingOnABoundary", 4096, 0, {4095, 4096, 5000}, 4096},
         // Later in the batch and the file: the boundary is the file's, 12288, at 2588 here.
-        WriteEndCase{"LaterInTheFile", 10000, 300, {300, 1000, 2000, 2700, 3000}, 2700},
-        // An entry over several pages goes alone, with what came before it in its page.
-        WriteEndCase{"AnEntryOverSeveralPages", 100, 0, {20000, 20100}, 20000}),
+        WriteEndCase{"LaterInTheFile", 10000, 300, {300, 1000, 2000, 2700, 3000}, 2000},
+        // An entry over several pages goes alone.
+        WriteEndCase{"AnEntryOverSeveralPages", 100, 0, {20000, 20100}, 20000},
+        WriteEndCase{"AnEntryOverSeveralPagesAfterOthers", 100, 0, {50, 20000, 20100}, 50}),
     [](const testing::TestParamInfo<WriteEndCase>& info) { return std::string(info.param.name); });
 
 // The writes this thread has made, as the kernel counts them; -1 where it does not tell.
@@ -64,10 +67,11 @@ long writes_made() {
   return -1;
 }
 
-// After an entry of 4,000 bytes, 110 of 40 leave in three writes, up to the first entry that
-// reaches each page boundary of the file: at 4,120, 8,200 and 8,400 bytes of it. Not in one write,
-// nor one each, nor at the boundaries of the batch (4,096 bytes into it: two writes).
-TEST(ReportFileWrites, EndAtTheFirstEntryThatReachesEachPageOfTheFile) {
+// After an entry of 4,000 bytes, 110 of 40 leave in five writes: the entries ending at 4,120 and
+// 8,200 bytes of the file cross its page boundaries and each goes alone, the writes before them
+// ending at 4,080 and 8,160, and the last at 8,400. Not in one write, nor one each, nor at the
+// boundaries of the batch (4,096 bytes into it).
+TEST(ReportFileWrites, LeaveEachEntryThatCrossesAPageOfTheFileAlone) {
   if (writes_made() < 0) GTEST_SKIP() << "the kernel does not count this thread's writes";
   const test::ScratchDir dir;
   const std::string report_name = (dir / "result.txt").string();
@@ -87,7 +91,7 @@ TEST(ReportFileWrites, EndAtTheFirstEntryThatReachesEachPageOfTheFile) {
     ASSERT_EQ(report.pubsync(), 0);
     writes = writes_made() - before;
   }
-  EXPECT_EQ(writes, 3);
+  EXPECT_EQ(writes, 5);
   EXPECT_EQ(dir.read_file("result.txt").value_or("missing"), expected);
 }
 
