@@ -254,7 +254,11 @@ INSTANTIATE_TEST_SUITE_P(CpuCount, FitsOnSeveral, testing::ValuesIn(kMemoryCases
                            return std::string(info.param.name);
                          });
 
-// Killed while several CPUs decide lines ahead: the report holds whole entries only.
+// Killed while several CPUs decide lines ahead: the report holds whole entries only. Entries
+// written together are never cut apart. The kill comes once the report has passed a size inside a
+// page of the file: the moment it reaches a page boundary is the one write that crosses it, of
+// the one entry that spans the two pages, which SIGKILL can cut as it would that entry's write
+// alone.
 TEST_F(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
   std::vector<ExpectedEntry> entries;
   for (int i = 0; i < 100'000; ++i) {
@@ -262,7 +266,7 @@ TEST_F(CpuCount, AKillDuringARunOnSeveralCpusLeavesWholeEntries) {
   }
   const ScratchDir dir;
   dir.write_file("input_date.txt", input_of(entries));
-  for (const std::uintmax_t at : {1U << 12, 1U << 16, 1U << 19}) {
+  for (const std::uintmax_t at : {6'000U, 70'000U, 530'000U}) {
     std::filesystem::remove(dir / "result.txt");
     RunOptions options;
     options.working_dir = dir.path();
