@@ -81,15 +81,15 @@ def signal_name(number: int) -> str:
     return signal.Signals(number).name
 
 
-def signal_drawer(spec: str, rng: random.Random):
+def signal_drawer(choice: str, rng: random.Random):
     """A function that gives the next signal to send."""
-    if spec == "kill":
+    if choice == "kill":
         return lambda: signal.SIGKILL
-    if spec == "waiting":
+    if choice == "waiting":
         fixed = [signal_number(name) for name in WAITING]
         # One draw in len(fixed) + 1 is a real-time signal, any of its range.
         return lambda: rng.choice(fixed + [rng.randint(signal.SIGRTMIN, signal.SIGRTMAX)])
-    chosen = [signal_number(name) for name in spec.split(",")]
+    chosen = [signal_number(name) for name in choice.split(",")]
     return lambda: rng.choice(chosen)
 
 
